@@ -1,0 +1,76 @@
+#pragma once
+
+#include "site/SiteRecord.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvane {
+
+class IniFile;
+
+// A record read back from a profile, with its last-submission text.
+struct LoadedProfile {
+    SiteRecord record;
+    std::string lastRunText;
+};
+
+// The saved sites under `sites`: the profile file (a section per profile), the name list, the
+// address list and the address-to-profile index, and the last-site file. Each call opens its
+// files, does its work and closes them.
+class ProfileStore {
+public:
+    static constexpr const char* kProfilesFile = "sites/tvxprofiles.tvx";
+    static constexpr const char* kNamesFile = "sites/tvxplist.tvx";
+    static constexpr const char* kUrlsFile = "sites/tvxurls.tvx";
+    static constexpr const char* kIndexFile = "sites/tvxurlsrev.tvx";
+    static constexpr const char* kLastSiteFile = "sites/last.tvx";
+    static constexpr const char* kLastSiteSection = "LastSaved";
+    static constexpr const char* kUnknownLastRun = "Last Submission: Unknown";
+    static constexpr const char* kDefaultEmail = "webmaster@example.com";
+
+    explicit ProfileStore(std::filesystem::path baseDir);
+
+    const std::filesystem::path& baseDir() const { return baseDir_; }
+    std::filesystem::path file(const char* relative) const { return baseDir_ / relative; }
+
+    // Low-level operations on the record in the files.
+    LoadedProfile readprofile(const std::string& name) const;
+    void writeprofile(const std::string& name, const SiteRecord& record) const;
+    std::string profileforurl(const std::string& fullAddress) const;
+    void setIndexEntry(const std::string& fullAddress, const std::string& name) const;
+    void eraseIndexEntry(const std::string& fullAddress) const;
+    void eraseProfile(const std::string& name) const;
+    void stamplastrun(const std::string& name, const std::string& dateText) const;
+    void writeLastSite(const SiteRecord& record) const;
+    // Every missing key reads as empty; `url` is url1 + url2.
+    SiteRecord readLastSite() const;
+
+    bool profilesFileExists() const;
+    // The name and address lists (empty when their files are missing).
+    std::vector<std::string> names() const;
+    std::vector<std::string> urls() const;
+
+    // The save of the save dialog: lists, then the record, then the index entry, in that order.
+    // The address is the record's `url`.
+    void save(const std::string& name, const SiteRecord& record) const;
+    // The delete of the load dialog. `selectedName` is the list entry selected when Delete was
+    // pressed (none: no name leaves the list). Returns the name list as written.
+    std::vector<std::string> remove(const std::string& name,
+                                    const std::optional<std::string>& selectedName) const;
+
+private:
+    void ensureSitesDir() const;
+
+    std::filesystem::path baseDir_;
+};
+
+// Writes the 33 keys of the record into a section, in their fixed order and letter case.
+void writeSiteKeys(IniFile& ini, const std::string& section, const SiteRecord& record);
+// Reads the record from a section. With `withDefaults`, missing keys take the profile defaults
+// ("None Entered" and the others); otherwise they read as empty.
+SiteRecord readSiteKeys(const IniFile& ini, const std::string& section, bool withDefaults);
+
+} // namespace torvane

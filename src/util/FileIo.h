@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace torvane {
+
+// Whole-file reads and writes. Text is bytes: nothing is converted on the way in or out.
+
+// The file's bytes, or nothing when it does not exist or cannot be opened.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+// Replaces the file whole: the bytes go to a temporary file in the same folder, which is then
+// renamed over the old one, so a crash leaves either the old file or the new one, never half.
+// Throws std::runtime_error naming the file when it cannot be written.
+void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Appends bytes to an existing file. Throws std::runtime_error when it cannot be written.
+void appendToFile(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace torvane
