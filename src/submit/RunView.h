@@ -1,0 +1,57 @@
+#pragma once
+
+#include "settings/AppSettings.h"
+#include "site/ProfileStore.h"
+#include "site/SiteRecord.h"
+
+#include <string>
+#include <vector>
+
+namespace torvane {
+
+struct SubmissionRun;
+
+// The status lamp: off (its dark colour), or lit in one colour.
+enum class LampColour { Green, Red, Orange };
+
+// Everything the Submit tab shows of a run besides the result lists in `SubmissionRun`.
+struct RunDisplay {
+    static constexpr const char* kResting = ".................................................."; // 50
+
+    std::string status;           // statusl
+    bool statusBlinking = false;  // statusl blinks every 300 ms
+    std::string beingSubmitted;   // beingsubmittedl
+    std::string currentEngine;    // currentenginel
+    bool lampOn = false;          // Led
+    LampColour lampColour = LampColour::Green;
+    int gaugeMax = 0;             // maximum of ProgressBar1 and ProgressBar2
+    bool running = false;         // buttons: running state, or idle
+    std::vector<std::string> enginesLeft; // ListBox3, engines still to submit
+    bool sitesCaptionRed = false;         // sitestosubmitl
+    std::string sitesCaption = "Sites to submit:";
+};
+
+// What the submission run needs from the window (or the command line, or a test) besides the
+// `Host`: the Site Data tab, the Options tab, and the run displays.
+class RunView {
+public:
+    virtual ~RunView() = default;
+
+    // Redraw the run displays: the display state and the run's lists and counters.
+    virtual void showRun(const RunDisplay& display, const SubmissionRun& run) = 0;
+
+    // The Site Data tab as it is now (the run reads it anew for every engine).
+    virtual SiteRecord currentSite() = 0;
+    // Write a record into the Site Data tab (placeholders filled in by the request builder).
+    virtual void setCurrentSite(const SiteRecord& site) = 0;
+    // A profile loaded for a site: its record and its last-submission text.
+    virtual void loadProfile(const LoadedProfile& profile) = 0;
+
+    // The Options tab as it is now (read after each engine and each site).
+    virtual AppSettings settings() = 0;
+
+    // Holds the run in the modal pause dialog until the user resumes.
+    virtual void showPauseDialog() = 0;
+};
+
+} // namespace torvane

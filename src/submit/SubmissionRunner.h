@@ -1,0 +1,48 @@
+#pragma once
+
+#include "submit/RunView.h"
+#include "submit/SubmissionRun.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace torvane {
+
+class Host;
+
+// The submission run: every site of the list to every engine of the list, one request per engine.
+// One instance belongs to the window; `run` returns when the run has ended, stopped or been
+// cancelled. Cancel, Skip and Pause are called from inside the host's message points while the
+// run is under way (they run nested in it).
+class SubmissionRunner {
+public:
+    enum class Ending { Completed, Cancelled, Stopped };
+
+    SubmissionRunner(std::filesystem::path baseDir, Host& host, RunView& view);
+    ~SubmissionRunner();
+
+    // Submit!: runs `sites` (full addresses) against `engines` (engine names), both in list order.
+    Ending run(const std::vector<std::string>& sites, const std::vector<std::string>& engines);
+
+    void cancel(); // Cancel
+    void skip();   // Skip
+    void pause();  // Pause: holds the run in the pause dialog until Resume
+
+    // The engines still to submit; kept equal to the engine list outside a run.
+    void setEnginesLeft(std::vector<std::string> engines);
+
+    const SubmissionRun& state() const { return state_; }
+    SubmissionRun& state() { return state_; }
+    const RunDisplay& display() const { return display_; }
+    bool running() const { return display_.running; }
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+    SubmissionRun state_;
+    RunDisplay display_;
+};
+
+} // namespace torvane
