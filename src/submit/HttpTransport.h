@@ -1,0 +1,69 @@
+#pragma once
+
+#include "submit/SubmissionRequest.h"
+
+#include <memory>
+#include <string>
+
+namespace torvane {
+
+class Host;
+
+// The answer to one request, or why there is none.
+struct HttpResult {
+    bool ok = false;        // a 2xx answer came back
+    int status = 0;         // the answer's status code, 0 when none came
+    std::string statusLine; // the status line after the protocol version: "404 Not Found"
+    std::string body;       // the answer's body as received
+    std::string error;      // when !ok, "code: text"; see the codes below
+};
+
+// Error codes callers rely on (the text follows ": "):
+//   151  an answer that is not 2xx; the text is its status line ("151: 302 Found")
+//   152  "No server specified in URL."
+//   153  "Specified URLScheme is invalid." (anything but http and https)
+//   301  "Interrupted": the request was abandoned
+// A connection or name failure gives libcurl's code and its own text.
+namespace httperror {
+inline constexpr int status = 151;
+inline constexpr int noServer = 152;
+inline constexpr int badScheme = 153;
+inline constexpr int interrupted = 301;
+} // namespace httperror
+
+// Sends form submissions and page requests over HTTP/1.0, one at a time, on the caller's thread.
+// While it waits it calls Host::processEvents every few milliseconds, so a Cancel or Skip handled
+// there can call abandon() and end the request at once. The answer's start, header lines, body
+// chunks and end go to Host::transferEvent as they arrive. There is no time limit.
+class HttpTransport {
+public:
+    explicit HttpTransport(Host& host);
+    ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    // A non-empty server sends every request through that HTTP proxy; an empty one sends
+    // directly (proxy variables of the environment are ignored either way).
+    void setProxy(std::string server, int port);
+
+    // "POST" sends the body as application/x-www-form-urlencoded with its length; "GET" sends
+    // the address alone. Any other method sends nothing and fails (unsupportedMethodMessage).
+    // Redirects are not followed: they come back as 151 errors.
+    HttpResult send(const SubmissionRequest& request);
+
+    // Gives up the request in progress; its send() returns "301: Interrupted". Does nothing
+    // between requests.
+    void abandon();
+
+    bool busy() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+bool isSupportedMethod(const std::string& method);
+// The failure text for a method that is neither "POST" nor "GET".
+std::string unsupportedMethodMessage(const std::string& method);
+
+} // namespace torvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "submit/HttpTransport.h"
+#include "submit/SubmissionRequest.h"
+
+#include <string>
+#include <vector>
+
+namespace torvane {
+
+class ErrorLog;
+struct SubmissionRun;
+
+// What became of one engine of one site.
+struct SubmissionOutcome {
+    enum Kind { Submitted, Failed, Skipped };
+    Kind kind = Failed;
+    // The transport's error ("code: text") when the send failed, also for a redirect counted as
+    // a success and for a skip; the unsupported-method text for a method other than POST and
+    // GET; empty after a normal answer.
+    std::string message;
+    // Skipped while Cancel was requested: the engine entered no list and no count, and the run
+    // ends as cancelled.
+    bool cancelled = false;
+};
+
+// Classes the answer to the engine in run.currentEngine and records it, in this order:
+//   - the send failed: the first entry of enginesLeft goes (the engine just done);
+//   - run.skipRequested: Skipped, whatever the send gave;
+//   - a normal answer: Submitted;
+//   - "151: 302 Found", "151: 302 Moved Temporarily", "151: 302 Document Found": Submitted;
+//   - anything else: Failed. A method other than "POST" and "GET" is always Failed.
+// Submitted adds the name to run.successList; Failed adds it to run.failureList and appends a
+// failure record to the log; Skipped appends a skip record and, unless run.cancelRequested, adds
+// "Skipped: " + name to run.failureList. Both lists stay sorted without regard to case. Every
+// outcome but a cancelled skip adds 1 to run.completed, takes 1 from run.remaining, and (after
+// a normal answer) drops the first entry of enginesLeft.
+//
+// No display and no sound: the caller shows the counts, lamp and status and plays the sound.
+// Throws std::runtime_error when the log exists but cannot be written; nothing after the log
+// write has happened then.
+SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& enginesLeft,
+                                const SubmissionRequest& request, const HttpResult& result,
+                                const ErrorLog& log);
+
+// Adds an entry where a sorted list box would put it: ordered without regard to letter case,
+// after entries that compare equal.
+void insertSorted(std::vector<std::string>& list, const std::string& entry);
+
+} // namespace torvane
