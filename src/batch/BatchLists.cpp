@@ -1,0 +1,60 @@
+#include "batch/BatchLists.h"
+
+#include "site/LineList.h"
+
+#include <algorithm>
+
+namespace torvane {
+
+BatchLists::BatchLists(std::filesystem::path baseDir) : baseDir_(std::move(baseDir)) {}
+
+std::optional<std::string> BatchLists::nameProblem(const std::string& name) {
+    if (name.empty())
+        return "Please enter a name for the batch list.";
+    // The name becomes a file name inside `sites`; anything that could reach another folder is
+    // refused rather than quietly changed.
+    if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+        name.find("..") != std::string::npos)
+        return "A batch list name cannot contain \"/\", \"\\\" or \"..\". "
+               "Please choose another name.";
+    return std::nullopt;
+}
+
+bool BatchLists::indexExists() const {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(baseDir_ / kIndexFile, ignored);
+}
+
+std::vector<std::string> BatchLists::names() const {
+    return readLineList(baseDir_ / kIndexFile).value_or(std::vector<std::string>{});
+}
+
+std::filesystem::path BatchLists::listFile(const std::string& name) const {
+    if (auto problem = nameProblem(name))
+        throw BatchListError(*problem);
+    return baseDir_ / "sites" / (name + kListExtension);
+}
+
+void BatchLists::save(const std::string& name, const std::vector<std::string>& entries) const {
+    const std::filesystem::path file = listFile(name);
+    std::filesystem::create_directories(file.parent_path());
+    std::vector<std::string> index = names();
+    if (std::find(index.begin(), index.end(), name) == index.end())
+        index.push_back(name);
+    writeLineList(baseDir_ / kIndexFile, index);
+    writeLineList(file, entries);
+}
+
+std::vector<std::string> BatchLists::load(const std::string& name) const {
+    const std::filesystem::path file = listFile(name);
+    auto lines = readLineList(file);
+    if (!lines) {
+        std::error_code ignored;
+        const bool exists = std::filesystem::exists(file, ignored);
+        throw BatchListError("Cannot open file \"" + file.string() + "\": " +
+                             (exists ? "the file cannot be read." : "no batch list of that name."));
+    }
+    return std::move(*lines);
+}
+
+} // namespace torvane
