@@ -1,0 +1,47 @@
+#include "settings/SettingFields.h"
+
+#include "site/IniFile.h"
+
+namespace torvane {
+
+std::string SettingField::text(const AppSettings& settings) const {
+    if (const auto* flag = std::get_if<FlagMember>(&member))
+        return settings.*(*flag) ? "1" : "0";
+    return settings.*std::get<TextMember>(member);
+}
+
+const std::vector<SettingField>& settingFields() {
+    static const std::vector<SettingField> fields = {
+        {"GoldName", &AppSettings::goldName},
+        {"GoldURL", &AppSettings::goldUrl},
+        {"Proxy", &AppSettings::proxy},
+        {"ProxyServer", &AppSettings::proxyServer},
+        {"ProxyPort", &AppSettings::proxyPort},
+        {"AutoMail", &AppSettings::autoMail},
+        {"AutoHTML", &AppSettings::autoHtml},
+        {"AutoText", &AppSettings::autoText},
+        {"PBForward", &AppSettings::pbForward},
+        {"SMTPServer", &AppSettings::smtpServer},
+        {"EMAILaddr", &AppSettings::emailAddr},
+        {"EMAILFrom", &AppSettings::emailFrom},
+        {"EMAILSubject", &AppSettings::emailSubject},
+        {"WAVSubmission", &AppSettings::wavSubmission},
+        {"WAVSiteRun", &AppSettings::wavSiteRun},
+        {"WAVComplete", &AppSettings::wavComplete},
+        {"WAVFailure", &AppSettings::wavFailure},
+        {"SubmissionWAV", &AppSettings::submissionWav},
+        {"SiteRunWAV", &AppSettings::siteRunWav},
+        {"CompleteWAV", &AppSettings::completeWav},
+        {"FailureWAV", &AppSettings::failureWav},
+    };
+    return fields;
+}
+
+const SettingField* findSettingField(std::string_view name) {
+    for (const SettingField& field : settingFields())
+        if (equalsNoCase(field.name, name))
+            return &field;
+    return nullptr;
+}
+
+} // namespace torvane
