@@ -6,10 +6,14 @@ namespace torvane {
 
 // One engine's request, as the request builder makes it.
 struct SubmissionRequest {
-    std::string method;        // "POST" or "GET", as written in the engine's definition
-    std::string address;       // the address the request goes to
-    std::string body;          // the form body: name=value pairs, each followed by "&"
-    std::string engineAddress; // the engine's home address; for the error log only
+    static constexpr const char* kContentType = "application/x-www-form-urlencoded";
+
+    std::string method;        // SITE/METHOD as written: "POST" or "GET" (GET sends no body)
+    std::string address;       // SITE/ACTION, or the built-in template's address
+    std::string body;          // name=value pairs, each followed by "&"
+    std::string engineAddress; // SITE/URL: the engine's address, for the error log only
+
+    bool operator==(const SubmissionRequest&) const = default;
 };
 
 } // namespace torvane
