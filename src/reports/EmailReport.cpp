@@ -1,0 +1,179 @@
+#include "reports/EmailReport.h"
+
+#include "reports/ReportLayout.h"
+
+#include <array>
+
+namespace torvane {
+
+namespace {
+
+// Every body starts with the custom message and two empty lines.
+std::vector<std::string> bodyStart(const std::vector<std::string>& customMessage) {
+    std::vector<std::string> lines(customMessage);
+    lines.emplace_back();
+    lines.emplace_back();
+    return lines;
+}
+
+void appendClosing(std::vector<std::string>& lines, const AppSettings& settings) {
+    lines.emplace_back();
+    lines.emplace_back();
+    lines.emplace_back();
+    lines.push_back("Site Submissions by " + settings.goldName);
+    lines.push_back(settings.goldUrl);
+}
+
+std::string keywordsLine(const SiteRecord& site) {
+    std::string keywords;
+    for (size_t i = 0; i < site.keys.size(); ++i) {
+        if (i > 0)
+            keywords += ' ';
+        keywords += site.keys[i];
+    }
+    return keywords;
+}
+
+// The part the mail shares with the text report: from the date down to the single rule below the
+// failure entries.
+void appendSubmissionBlock(std::vector<std::string>& lines, std::string_view date,
+                           const SubmissionRun& run, const SiteRecord& site) {
+    lines.push_back(labelled("Date", date));
+    lines.push_back(labelled("Submission Started", run.startTime));
+    lines.push_back(labelled("Submission Completed", run.completionTime));
+    lines.push_back(labelled("Engine Total", std::to_string(run.engineTotal())));
+    lines.push_back(labelled("Success Count", std::to_string(run.successCount())));
+    lines.push_back(labelled("Faliure Count", std::to_string(run.failureCount())));
+    lines.push_back(doubleRule());
+    lines.push_back(labelled("Web Page", site.url));
+    lines.push_back(labelled("Title", site.title));
+    lines.push_back(labelled("Category", site.category));
+    lines.push_back(labelled("Description", site.descriptionLine()));
+    lines.push_back(labelled("Keywords", keywordsLine(site)));
+    lines.push_back(doubleRule());
+    lines.emplace_back();
+    lines.emplace_back();
+    lines.push_back(singleRule());
+    lines.push_back(std::to_string(run.successCount()) + " Successful Submissions...");
+    lines.push_back(singleRule());
+    lines.emplace_back();
+    lines.insert(lines.end(), run.successList.begin(), run.successList.end());
+    lines.emplace_back();
+    lines.push_back(singleRule());
+    lines.push_back("*Many directories and engines take weeks to add your submission.");
+    lines.push_back("*Many directories have limited capacity and may be full.");
+    lines.push_back(doubleRule());
+    lines.emplace_back();
+    lines.emplace_back();
+    lines.push_back(singleRule());
+    lines.push_back(std::to_string(run.failureCount()) + " Unsuccessful Submissions...");
+    lines.push_back(singleRule());
+    lines.emplace_back();
+    lines.insert(lines.end(), run.failureList.begin(), run.failureList.end());
+    lines.emplace_back();
+    lines.push_back(singleRule());
+}
+
+// The ranking table's rows: a 22-character label, then the position or the not-found text.
+struct RankRow {
+    std::string_view label;
+    std::string_view notFound;
+};
+
+constexpr std::array<RankRow, kRankEngineCount> kRankRows = {{
+    {"Infoseek              ", "Not Found"},
+    {"Yahoo*                ", "Not Found*"},
+    {"Alta Vista            ", "Not Found"},
+    {"AOL NetFind           ", "Not Found"},
+    {"Lycos                 ", "Not Found"},
+    {"Excite                ", "Not Found"},
+    {"HotBot                ", "Not Found"},
+    {"Webcrawler            ", "Not Found"},
+}};
+
+} // namespace
+
+std::vector<std::string> submissionMailBody(const std::vector<std::string>& customMessage,
+                                            const AppSettings& settings, std::string_view date,
+                                            const SubmissionRun& run, const SiteRecord& site) {
+    std::vector<std::string> lines = bodyStart(customMessage);
+    lines.push_back(settings.goldName + " Site Submission Report");
+    lines.push_back(doubleRule());
+    appendSubmissionBlock(lines, date, run, site);
+    lines.push_back("Submission failures can be the result of many variables,");
+    lines.push_back("inclduding a down site, heavy traffic, poor connections,");
+    lines.push_back("sites being moved, etc.");
+    lines.push_back(doubleRule());
+    appendClosing(lines, settings);
+    return lines;
+}
+
+std::vector<std::string> rankingMailBody(const std::vector<std::string>& customMessage,
+                                         const AppSettings& settings, std::string_view date,
+                                         std::string_view time, const RankResult& rank) {
+    std::vector<std::string> lines = bodyStart(customMessage);
+    lines.push_back(settings.goldName + " Website Ranking Report");
+    lines.push_back(doubleRule());
+    lines.push_back(labelled("Date", date));
+    lines.push_back(labelled("Time", time));
+    lines.push_back(doubleRule());
+    lines.push_back(labelled("Website Searched For", rank.site));
+    lines.push_back(labelled("Using Keywords", rank.keywords));
+    lines.push_back(labelled("Searched in top", rank.depth + " Results"));
+    lines.push_back(doubleRule());
+    lines.push_back("Results:");
+    lines.push_back(singleRule());
+    lines.push_back("Engine                Position");
+    lines.push_back(singleRule());
+    for (size_t i = 0; i < kRankEngineCount; ++i) {
+        const RankEngine& engine = rank.engines[i];
+        if (!engine.selected)
+            continue;
+        std::string line(kRankRows[i].label);
+        if (engine.position >= 1)
+            line += std::to_string(engine.position);
+        else
+            line += kRankRows[i].notFound;
+        lines.push_back(std::move(line));
+    }
+    lines.emplace_back();
+    lines.push_back(singleRule());
+    lines.push_back("* Yahoo defaults to Alta Vista for some searches.  For this");
+    lines.push_back("reason, if your entry is not found in Yahoo, the true Yahoo");
+    lines.push_back("search results may be found in the Alta Vista search results.");
+    lines.push_back(doubleRule());
+    appendClosing(lines, settings);
+    return lines;
+}
+
+EmailReportDraft loaddata(EmailReportKind kind, const AppSettings& settings,
+                          const EmailReportInputs& inputs) {
+    EmailReportDraft draft;
+    draft.subject = settings.emailSubject;
+    if (kind == EmailReportKind::Submission)
+        draft.body = submissionMailBody(inputs.customMessage, settings, inputs.date, inputs.run,
+                                        inputs.site);
+    else
+        draft.body =
+            rankingMailBody(inputs.customMessage, settings, inputs.date, inputs.time, inputs.rank);
+    return draft;
+}
+
+std::optional<std::string> emailSettingsProblem(const AppSettings& settings) {
+    if (settings.smtpServer.empty())
+        return "You must specify an SMTP server on the options tab before you can use EMAIL "
+               "reports";
+    if (settings.emailFrom.empty())
+        return "You must specify a FROM NAME on the options tab before you can use EMAIL reports";
+    if (settings.emailAddr.empty())
+        return "You must specify a return address on the options tab before you can use EMAIL "
+               "reports";
+    return std::nullopt;
+}
+
+bool autoMailSettingsFilled(const AppSettings& settings) {
+    return !settings.smtpServer.empty() && !settings.emailAddr.empty() &&
+           !settings.emailFrom.empty() && !settings.emailSubject.empty();
+}
+
+} // namespace torvane
