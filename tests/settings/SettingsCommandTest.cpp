@@ -1,0 +1,86 @@
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+using namespace torvane;
+
+namespace {
+
+struct Result {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs `torvane settings ARGS` with its configuration folder inside the temporary folder.
+class SettingsCommandTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+
+    Result run(const std::vector<std::string>& args) {
+        std::string command =
+            "XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" + TORVANE_BINARY + "' settings";
+        for (const std::string& arg : args)
+            command += " '" + arg + "'";
+        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("out"), dir.read("err")};
+    }
+    std::string stored() const { return dir.read("config/Software/Quillon/Torvane.ini"); }
+};
+
+} // namespace
+
+TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
+    dir.write("config/Software/Quillon/Torvane.ini", "[init]\r\nproxy=0x1\r\nGoldName=Acme\r\n");
+    const Result listed = run({});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, "GoldName=Acme\n"
+                          "GoldURL=https://torvane.example/\n"
+                          "Proxy=1\n"
+                          "ProxyServer=\n"
+                          "ProxyPort=80\n"
+                          "AutoMail=0\n"
+                          "AutoHTML=0\n"
+                          "AutoText=0\n"
+                          "PBForward=0\n"
+                          "SMTPServer=\n"
+                          "EMAILaddr=\n"
+                          "EMAILFrom=Torvane by Quillon\n"
+                          "EMAILSubject=Torvane Report\n"
+                          "WAVSubmission=0\n"
+                          "WAVSiteRun=0\n"
+                          "WAVComplete=0\n"
+                          "WAVFailure=0\n"
+                          "SubmissionWAV=\n"
+                          "SiteRunWAV=\n"
+                          "CompleteWAV=\n"
+                          "FailureWAV=\n");
+}
+
+TEST_F(SettingsCommandTest, StoresAndPrintsOneSettingByNameInAnyCase) {
+    EXPECT_EQ(run({"goldname", "My Agency"}).exitCode, 0);
+    EXPECT_EQ(run({"AUTOHTML", "1"}).exitCode, 0);
+    EXPECT_EQ(stored(), "[init]\r\nGoldName=My Agency\r\nAutoHTML=1\r\n\r\n");
+    EXPECT_EQ(run({"GoldName"}).out, "My Agency\n");
+    EXPECT_EQ(run({"autohtml"}).out, "1\n");
+    EXPECT_EQ(run({"ProxyPort"}).out, "80\n");
+}
+
+TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"NoSuchSetting"},
+                                               {"NoSuchSetting", "1"},
+                                               {"Proxy", "2"},
+                                               {"Proxy", "yes"},
+                                               {"GoldName", "a\nProxy=1"},
+                                               {"GoldName", "x", "extra"}}) {
+        const Result refused = run(args);
+        EXPECT_EQ(refused.exitCode, 2) << args[0];
+        EXPECT_FALSE(refused.err.empty()) << args[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "config/Software/Quillon/Torvane.ini"));
+}
