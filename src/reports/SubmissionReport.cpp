@@ -34,7 +34,8 @@ std::string siteRow(std::string_view label, std::string_view value, bool closeLa
         .append("</font></td> </tr>");
 }
 
-// A character that cannot be part of a file name in `reports` on any system we write to.
+// Characters that would make the title a path, or that no file name of the systems the reports
+// folder is shared with can hold.
 bool unusableInFileName(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':';
 }
