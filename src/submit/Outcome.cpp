@@ -1,0 +1,99 @@
+#include "submit/Outcome.h"
+
+#include "submit/ErrorLog.h"
+#include "submit/SubmissionRun.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace torvane {
+
+namespace {
+
+// Engines answer a successful add-URL form with a redirect to their thank-you page; these are
+// the wordings they use.
+constexpr std::array<std::string_view, 3> acceptedRedirects = {
+    "151: 302 Found", "151: 302 Moved Temporarily", "151: 302 Document Found"};
+
+bool isAcceptedRedirect(const std::string& message) {
+    return std::find(acceptedRedirects.begin(), acceptedRedirects.end(), message) !=
+           acceptedRedirects.end();
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool lessIgnoringCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return lower(x) < lower(y); });
+}
+
+// The engine just done is the first entry: both lists hold the same names in the same order.
+void dropFirst(std::vector<std::string>& enginesLeft) {
+    if (!enginesLeft.empty())
+        enginesLeft.erase(enginesLeft.begin());
+}
+
+void countDone(SubmissionRun& run) {
+    ++run.completed;
+    --run.remaining;
+}
+
+} // namespace
+
+void insertSorted(std::vector<std::string>& list, const std::string& entry) {
+    list.insert(std::upper_bound(list.begin(), list.end(), entry, lessIgnoringCase), entry);
+}
+
+SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& enginesLeft,
+                                const SubmissionRequest& request, const HttpResult& result,
+                                const ErrorLog& log) {
+    const std::string& engine = run.currentEngine;
+
+    // Nothing is sent for a method other than POST and GET; that is a failure, not a success.
+    const bool methodSupported = isSupportedMethod(request.method);
+    const bool raised = !result.ok || !methodSupported;
+
+    SubmissionOutcome outcome;
+    if (!methodSupported)
+        outcome.message = unsupportedMethodMessage(request.method);
+    else if (!result.ok)
+        outcome.message = result.error;
+
+    if (raised)
+        dropFirst(enginesLeft);
+
+    if (run.skipRequested) {
+        outcome.kind = SubmissionOutcome::Skipped;
+        log.appendSkip(engine);
+        if (run.cancelRequested) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+        insertSorted(run.failureList, "Skipped: " + engine);
+        countDone(run);
+        if (!raised)
+            dropFirst(enginesLeft);
+        return outcome;
+    }
+
+    if (!raised || (methodSupported && isAcceptedRedirect(result.error))) {
+        outcome.kind = SubmissionOutcome::Submitted;
+        insertSorted(run.successList, engine);
+        countDone(run);
+        if (!raised)
+            dropFirst(enginesLeft);
+        return outcome;
+    }
+
+    outcome.kind = SubmissionOutcome::Failed;
+    log.appendFailure(outcome.message, engine, request.engineAddress, request.method,
+                      request.address);
+    insertSorted(run.failureList, engine);
+    countDone(run);
+    return outcome;
+}
+
+} // namespace torvane

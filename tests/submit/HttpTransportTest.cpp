@@ -1,0 +1,293 @@
+#include "submit/HttpTransport.h"
+
+#include "host/Host.h"
+#include "support/HttpTestServer.h"
+#include "support/TinyproxyFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+
+namespace torvane {
+namespace {
+
+using test::HttpTestServer;
+using test::TinyproxyFixture;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A host whose message point runs what the test puts there, and which keeps the traffic events.
+class ScriptedHost : public Host {
+public:
+    std::function<void()> atMessagePoint;
+    std::vector<Clock::time_point> messagePoints;
+    std::vector<std::pair<TransferEvent, std::string>> transfers;
+
+    void processEvents() override {
+        messagePoints.push_back(Clock::now());
+        if (atMessagePoint)
+            atMessagePoint();
+    }
+    void showMessage(const std::string&) override {}
+    void showError(const std::string&) override {}
+    bool askYesNo(const std::string&) override { return false; }
+    std::optional<std::string> chooseOpenFile(const FileChoice&) override { return {}; }
+    std::optional<std::string> chooseSaveFile(const FileChoice&) override { return {}; }
+    void playSound(const std::string&) override {}
+    void openBrowser(const std::string&) override {}
+    void transferEvent(TransferEvent event, std::string_view text) override {
+        transfers.emplace_back(event, std::string(text));
+    }
+};
+
+SubmissionRequest get(std::string address) {
+    return {"GET", std::move(address), "", ""};
+}
+
+SubmissionRequest post(std::string address, std::string body) {
+    return {"POST", std::move(address), std::move(body), ""};
+}
+
+class HttpTransportTest : public ::testing::Test {
+protected:
+    HttpTestServer server;
+    ScriptedHost host;
+    HttpTransport transport{host};
+};
+
+TEST_F(HttpTransportTest, TwoHundredReturnsTheAnswer) {
+    const HttpResult result = transport.send(post(server.url("/ok"), "a=1&"));
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.statusLine, "200 OK");
+    EXPECT_EQ(result.body, "Thank you for your submission.");
+    EXPECT_EQ(result.error, "");
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string method;
+    std::string address; // "$" stands for the test server, "#" for a closed port
+    std::string error;   // exact, or a prefix when it ends with "..."
+    bool reachesServer;
+};
+
+std::string expand(std::string text, const HttpTestServer& server) {
+    if (const auto at = text.find('$'); at != std::string::npos)
+        text.replace(at, 1, "127.0.0.1:" + std::to_string(server.port()));
+    if (const auto at = text.find('@'); at != std::string::npos)
+        text.replace(at, 1, "127.0.0.1:" + std::to_string(server.rawPort()));
+    if (const auto at = text.find('#'); at != std::string::npos)
+        text.replace(at, 1, "127.0.0.1:" + std::to_string(HttpTestServer::closedPort()));
+    return text;
+}
+
+TEST_F(HttpTransportTest, ErrorsCarryTheCodesCallersRelyOn) {
+    // "$" is the library-served port, "@" the raw one, "#" a port where nothing listens.
+    const std::vector<ErrorCase> cases = {
+        {"not found", "POST", "http://$/missing", "151: 404 Not Found", true},
+        {"302 Found", "POST", "http://$/found", "151: 302 Found", true},
+        {"301", "GET", "http://$/moved", "151: 301 Moved Permanently", true},
+        {"302 Moved Temporarily", "POST", "http://@/raw/moved-temporarily",
+         "151: 302 Moved Temporarily", true},
+        {"302 Document Found", "GET", "http://@/raw/document-found", "151: 302 Document Found",
+         true},
+        {"302 other wording", "POST", "http://@/raw/object-moved", "151: 302 Object Moved", true},
+        {"dropped connection", "POST", "http://@/raw/drop", "52: ...", true},
+        {"refused connection", "POST", "http://#/ok", "7: ...", false},
+        {"https is not a bad scheme", "GET", "https://#/ok", "7: ...", false},
+        {"upper-case scheme", "GET", "HTTP://$/missing", "151: 404 Not Found", true},
+        {"ftp scheme", "GET", "ftp://$/ok", "153: Specified URLScheme is invalid.", false},
+        {"no scheme", "POST", "$/ok", "153: Specified URLScheme is invalid.", false},
+        {"no server", "POST", "http:///ok", "152: No server specified in URL.", false},
+        {"no server but a port", "GET", "http://:80/ok", "152: No server specified in URL.", false},
+        {"empty address", "POST", "", "152: No server specified in URL.", false},
+        {"other method", "PUT", "http://$/ok",
+         "Method \"PUT\" is neither POST nor GET; nothing was sent.", false},
+        {"lower-case method", "post", "http://$/ok",
+         "Method \"post\" is neither POST nor GET; nothing was sent.", false},
+        {"empty method", "", "http://$/ok",
+         "Method \"\" is neither POST nor GET; nothing was sent.", false},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        const HttpResult result = transport.send({c.method, expand(c.address, server), "a=1&", ""});
+        EXPECT_FALSE(result.ok);
+        if (c.error.ends_with("...")) {
+            const std::string prefix = c.error.substr(0, c.error.size() - 3);
+            EXPECT_TRUE(result.error.starts_with(prefix)) << result.error;
+            EXPECT_GT(result.error.size(), prefix.size() + 5) << "libcurl's own text follows";
+        } else {
+            EXPECT_EQ(result.error, c.error);
+        }
+        EXPECT_EQ(server.requests().size(), c.reachesServer ? 1u : 0u);
+    }
+}
+
+TEST_F(HttpTransportTest, PostSendsTheFormBodyWithItsTypeAndLength) {
+    const std::string body = "url=http://site.example/&title=My Site&";
+    const HttpResult result = transport.send(post(server.url("/raw/ok"), body));
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string host = "127.0.0.1:" + std::to_string(server.rawPort());
+    EXPECT_EQ(server.requests()[0].raw, "POST /raw/ok HTTP/1.0\r\n"
+                                        "Host: " +
+                                            host +
+                                            "\r\n"
+                                            "User-Agent: devSoft's HTTP Component V1.0\r\n"
+                                            "Accept: */*\r\n"
+                                            "Content-Type: application/x-www-form-urlencoded\r\n"
+                                            "Content-Length: 39\r\n"
+                                            "\r\n" +
+                                            body);
+}
+
+TEST_F(HttpTransportTest, GetSendsTheAddressAlone) {
+    const HttpResult result =
+        transport.send({"GET", server.url("/raw/ok?url=a b&x=1"), "ignored", ""});
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string host = "127.0.0.1:" + std::to_string(server.rawPort());
+    // A space cannot stand in a request line; it goes as %20.
+    EXPECT_EQ(server.requests()[0].raw, "GET /raw/ok?url=a%20b&x=1 HTTP/1.0\r\n"
+                                        "Host: " +
+                                            host +
+                                            "\r\n"
+                                            "User-Agent: devSoft's HTTP Component V1.0\r\n"
+                                            "Accept: */*\r\n"
+                                            "\r\n");
+}
+
+TEST_F(HttpTransportTest, OneTransportServesManyRequestsOfBothMethods) {
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(transport.send(post(server.url("/ok"), "n=" + std::to_string(i))).ok);
+        EXPECT_TRUE(transport.send(get(server.url("/ok?n=" + std::to_string(i)))).ok);
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 10u);
+    EXPECT_EQ(requests[8].method, "POST");
+    EXPECT_EQ(requests[8].body, "n=4");
+    EXPECT_EQ(requests[9].method, "GET");
+    EXPECT_FALSE(requests[9].hasHeader("Content-Type"));
+    EXPECT_FALSE(requests[9].hasHeader("Content-Length"));
+    EXPECT_EQ(requests[9].body, "");
+}
+
+TEST_F(HttpTransportTest, TransferEventsFollowTheAnswer) {
+    const std::string address = server.url("/raw/ok");
+    ASSERT_TRUE(transport.send(get(address)).ok);
+    const auto& events = host.transfers;
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events.front(), std::make_pair(TransferEvent::Start, address));
+    EXPECT_EQ(events[1], std::make_pair(TransferEvent::Header, std::string("HTTP/1.0 200 OK")));
+    EXPECT_EQ(events.back(), std::make_pair(TransferEvent::End, std::string()));
+    std::string body;
+    std::vector<std::string> headers;
+    for (const auto& [event, text] : events) {
+        if (event == TransferEvent::Chunk)
+            body += text;
+        if (event == TransferEvent::Header)
+            headers.push_back(text);
+    }
+    EXPECT_EQ(body, "Thank you for your submission.");
+    EXPECT_EQ(headers, (std::vector<std::string>{"HTTP/1.0 200 OK", "Content-Type: text/html",
+                                                 "Location: /ok", "Content-Length: 30", ""}));
+}
+
+TEST_F(HttpTransportTest, NoTransferEventsWithoutAnAnswer) {
+    EXPECT_FALSE(transport.send(post(server.url("/raw/drop"), "")).ok);
+    EXPECT_FALSE(transport.send(get("ftp://127.0.0.1/")).ok);
+    EXPECT_TRUE(host.transfers.empty());
+}
+
+// Cancel and Skip reach the transport from inside the host's message point. The request must end
+// at once, and the message point must come round often enough for a click to be served quickly.
+TEST_F(HttpTransportTest, AbandonEndsTheRequestAtOnce) {
+    for (const char* route : {"/stall", "/slow"}) {
+        SCOPED_TRACE(route);
+        host.messagePoints.clear();
+        host.transfers.clear();
+        const auto start = Clock::now();
+        std::optional<Clock::time_point> pressed;
+        host.atMessagePoint = [&] {
+            if (!pressed && Clock::now() - start > 300ms) {
+                pressed = Clock::now();
+                transport.abandon();
+            }
+        };
+        const HttpResult result = transport.send(get(server.url(route)));
+        const auto returned = Clock::now();
+        host.atMessagePoint = nullptr;
+
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(result.error, "301: Interrupted");
+        EXPECT_LT(returned - *pressed, 100ms);
+        // The wait comes back to the message point every slice; on a busy machine a slice can
+        // run long now and then, so the typical gap is what is held to the mark.
+        std::vector<Clock::duration> gaps;
+        for (size_t i = 1; i < host.messagePoints.size(); ++i)
+            gaps.push_back(host.messagePoints[i] - host.messagePoints[i - 1]);
+        ASSERT_GE(gaps.size(), 3u);
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        EXPECT_LT(gaps[gaps.size() / 2], 50ms);
+        EXPECT_FALSE(transport.busy());
+    }
+    // The slow body had begun: the window saw it start and end.
+    EXPECT_EQ(host.transfers.front().first, TransferEvent::Start);
+    EXPECT_EQ(host.transfers.back().first, TransferEvent::End);
+
+    // The next request goes through as usual.
+    EXPECT_TRUE(transport.send(get(server.url("/ok"))).ok);
+}
+
+TEST_F(HttpTransportTest, AbandonBetweenRequestsChangesNothing) {
+    transport.abandon();
+    EXPECT_TRUE(transport.send(get(server.url("/ok"))).ok);
+}
+
+TEST_F(HttpTransportTest, AnErrorFromTheMessagePointLeavesTheTransportUsable) {
+    host.atMessagePoint = [] { throw std::runtime_error("from a handler"); };
+    EXPECT_THROW(transport.send(get(server.url("/stall"))), std::runtime_error);
+    EXPECT_FALSE(transport.busy());
+    host.atMessagePoint = nullptr;
+    EXPECT_TRUE(transport.send(get(server.url("/ok"))).ok);
+}
+
+TEST_F(HttpTransportTest, ProxySendsEveryRequestThroughIt) {
+    TinyproxyFixture proxy;
+    transport.setProxy(proxy.host(), proxy.port());
+
+    const HttpResult posted = transport.send(post(server.url("/ok"), "url=x&"));
+    EXPECT_TRUE(posted.ok) << posted.error << "\n" << proxy.log();
+    const HttpResult fetched = transport.send(get(server.url("/missing")));
+    EXPECT_EQ(fetched.error, "151: 404 Not Found");
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& request : requests)
+        EXPECT_NE(request.header("Via").find(TinyproxyFixture::viaName), std::string::npos);
+    EXPECT_EQ(requests[0].body, "url=x&");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+
+    // An empty server goes back to direct requests.
+    server.clearRequests();
+    transport.setProxy("", 80);
+    EXPECT_TRUE(transport.send(get(server.url("/ok"))).ok);
+    requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].hasHeader("Via"));
+}
+
+TEST_F(HttpTransportTest, AProxyThatCannotBeReachedIsAConnectionFailure) {
+    transport.setProxy("127.0.0.1", HttpTestServer::closedPort());
+    const HttpResult result = transport.send(get(server.url("/ok")));
+    EXPECT_TRUE(result.error.starts_with("7: ")) << result.error;
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
+} // namespace torvane
