@@ -33,8 +33,13 @@ inline constexpr int interrupted = 301;
 
 // Sends form submissions and page requests over HTTP/1.0, one at a time, on the caller's thread.
 // While it waits it calls Host::processEvents every few milliseconds, so a Cancel or Skip handled
-// there can call abandon() and end the request at once. The answer's start, header lines, body
-// chunks and end go to Host::transferEvent as they arrive. There is no time limit.
+// there can call abandon() and end the request at once. There is no time limit. While the host
+// holds the wait (the pause dialog), the answer collects in the socket and is read on return.
+//
+// Each answer reaches Host::transferEvent as it arrives: Start with the request address when the
+// first byte comes, Header with each header line without its line end (the status line first, an
+// empty line last), Chunk with each piece of the body, and End. A request that gets no answer
+// sends no events.
 class HttpTransport {
 public:
     explicit HttpTransport(Host& host);
