@@ -1,0 +1,79 @@
+#include "app/ConsoleHost.h"
+
+#include <csignal>
+#include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace torvane::app {
+
+namespace {
+
+volatile std::sig_atomic_t interruptSeen = 0;
+
+void onSigint(int) { interruptSeen = 1; }
+
+// Runs a program with arguments (no shell) and waits for it; false when it could not start.
+bool runAndWait(const char* program, const std::string& argument) {
+    std::string arg0 = program;
+    std::string quiet = "-q";
+    std::string file = argument;
+    char* argv[] = {arg0.data(), quiet.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+} // namespace
+
+ConsoleHost::ConsoleHost() {
+    interruptSeen = 0;
+    struct sigaction action {};
+    action.sa_handler = onSigint;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+ConsoleHost::~ConsoleHost() { std::signal(SIGINT, SIG_DFL); }
+
+bool ConsoleHost::interrupted() const { return interruptSeen != 0; }
+
+void ConsoleHost::processEvents() {
+    if (interruptSeen && !interruptHandled_) {
+        interruptHandled_ = true;
+        if (interruptHandler_)
+            interruptHandler_();
+    }
+}
+
+void ConsoleHost::showMessage(const std::string& text) {
+    if (!text.empty())
+        std::cerr << text << std::endl;
+}
+
+void ConsoleHost::showError(const std::string& text) { std::cerr << "Error: " << text << std::endl; }
+
+bool ConsoleHost::askYesNo(const std::string& text) {
+    std::cerr << text << " (answered No)" << std::endl;
+    return false;
+}
+
+std::optional<std::string> ConsoleHost::chooseOpenFile(const FileChoice&) { return std::nullopt; }
+std::optional<std::string> ConsoleHost::chooseSaveFile(const FileChoice&) { return std::nullopt; }
+
+void ConsoleHost::playSound(const std::string& path) {
+    // Plays through ALSA's player when the machine has one; a machine without sound stays silent.
+    runAndWait("aplay", path);
+}
+
+void ConsoleHost::openBrowser(const std::string& url) {
+    std::cerr << "Open in a browser: " << url << std::endl;
+}
+
+} // namespace torvane::app

@@ -1,0 +1,347 @@
+#include "submit/SubmissionRunner.h"
+
+#include "host/Host.h"
+#include "site/ProfileStore.h"
+#include "submit/ErrorLog.h"
+#include "submit/HttpTransport.h"
+#include "submit/Outcome.h"
+#include "submit/RequestBuilder.h"
+#include "submit/SiteReports.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace torvane {
+
+namespace {
+
+constexpr const char* kConnectionPrompt =
+    "Make sure you have an internet connection established and then hit OK";
+constexpr const char* kCancelling =
+    "Current submission run is being cancelled.  This may take a moment.";
+constexpr const char* kAttempting = "Attempting to Post Site";
+
+// A sound plays only when its box is on and its file exists; anything else is silently skipped.
+void playIfOn(Host& host, bool on, const std::string& path) {
+    std::error_code ignored;
+    if (on && !path.empty() && std::filesystem::is_regular_file(path, ignored))
+        host.playSound(path);
+}
+
+} // namespace
+
+class SubmissionRunner::Impl {
+public:
+    Impl(SubmissionRunner& owner, std::filesystem::path baseDir, Host& host, RunView& view)
+        : owner_(owner), store_(std::move(baseDir)), host_(host), view_(view), transport_(host),
+          errorLog_(ErrorLog::inWorkingDirectory()) {}
+
+    Ending run(const std::vector<std::string>& sites, const std::vector<std::string>& engines);
+    void cancel();
+    void skip();
+    void pause();
+
+private:
+    enum class Step { Continue, Cancelled, Stopped };
+
+    SubmissionRun& state() { return owner_.state_; }
+    RunDisplay& display() { return owner_.display_; }
+    void show() { view_.showRun(owner_.display_, owner_.state_); }
+    std::string timeNow() { return host_.longTime(host_.now()); }
+    void applyProxy(const AppSettings& settings);
+
+    Step runSite(const std::string& site, const std::vector<std::string>& engines);
+    Step runEngine(const std::string& engine);
+    Step endSite(const std::vector<std::string>& engines);
+    void finishRun();
+    Ending endCancelled();
+    Ending stop(const std::string& message, bool asError);
+    void setResting();
+
+    SubmissionRunner& owner_;
+    ProfileStore store_;
+    Host& host_;
+    RunView& view_;
+    HttpTransport transport_;
+    ErrorLog errorLog_;
+    int proxyPort_ = 80;
+};
+
+SubmissionRunner::SubmissionRunner(std::filesystem::path baseDir, Host& host, RunView& view)
+    : impl_(std::make_unique<Impl>(*this, std::move(baseDir), host, view)) {}
+
+SubmissionRunner::~SubmissionRunner() = default;
+
+SubmissionRunner::Ending SubmissionRunner::run(const std::vector<std::string>& sites,
+                                               const std::vector<std::string>& engines) {
+    return impl_->run(sites, engines);
+}
+
+void SubmissionRunner::cancel() { impl_->cancel(); }
+void SubmissionRunner::skip() { impl_->skip(); }
+void SubmissionRunner::pause() { impl_->pause(); }
+
+void SubmissionRunner::setEnginesLeft(std::vector<std::string> engines) {
+    display_.enginesLeft = std::move(engines);
+}
+
+void SubmissionRunner::Impl::applyProxy(const AppSettings& settings) {
+    // The client keeps the port it had when the text is not a whole number.
+    int port = 0;
+    const std::string& text = settings.proxyPort;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error == std::errc() && end == text.data() + text.size())
+        proxyPort_ = port;
+    transport_.setProxy(settings.proxyServer, proxyPort_);
+}
+
+void SubmissionRunner::Impl::setResting() {
+    display().beingSubmitted = RunDisplay::kResting;
+    display().currentEngine = RunDisplay::kResting;
+}
+
+SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::string>& sites,
+                                                     const std::vector<std::string>& engines) {
+    state().startedByBatch = false;
+    host_.showMessage(kConnectionPrompt);
+
+    state().cancelRequested = false;
+    state().skipRequested = false;
+    state().startTime = timeNow();
+    state().categoryIndex = 0;
+    applyProxy(view_.settings());
+
+    display().running = true;
+    display().status.clear();
+    display().beingSubmitted.clear();
+    display().currentEngine.clear();
+    state().successList.clear();
+    state().failureList.clear();
+    show();
+
+    try {
+        const size_t siteCount = sites.size();
+        for (size_t i = 0; i < siteCount; ++i) {
+            Step step = runSite(sites[i], engines);
+            if (step == Step::Continue)
+                step = endSite(engines);
+            if (step == Step::Cancelled)
+                return endCancelled();
+            if (step == Step::Stopped)
+                return Ending::Stopped;
+        }
+    } catch (const std::exception& error) {
+        return stop(error.what(), true);
+    }
+    finishRun();
+    return Ending::Completed;
+}
+
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::runSite(const std::string& site,
+                                                             const std::vector<std::string>& engines) {
+    state().successList.clear();
+    state().failureList.clear();
+    display().gaugeMax = static_cast<int>(display().enginesLeft.size());
+    state().remaining = display().gaugeMax;
+    state().completed = 0;
+    state().skipRequested = false;
+    state().currentSite = site;
+    display().beingSubmitted = site;
+    show();
+
+    state().currentProfile = store_.profileforurl(site);
+    if (!state().currentProfile.empty())
+        view_.loadProfile(store_.readprofile(state().currentProfile));
+    // Without a profile the site goes out with whatever the Site Data tab holds.
+
+    const size_t engineCount = engines.size();
+    for (size_t i = 0; i < engineCount; ++i) {
+        const Step step = runEngine(engines[i]);
+        if (step != Step::Continue)
+            return step;
+    }
+    return Step::Continue;
+}
+
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string& engine) {
+    state().skipRequested = false;
+    state().currentEngine = engine;
+    display().currentEngine = engine;
+    show();
+
+    SiteRecord site = view_.currentSite();
+    SubmissionRequest request;
+    try {
+        request = buildrequest(store_.baseDir(), engine, site, state());
+    } catch (const MissingEngineData& missing) {
+        view_.setCurrentSite(site);
+        stop(missing.what(), false);
+        return Step::Stopped;
+    } catch (const EmptySiteAddress&) {
+        view_.setCurrentSite(site);
+        stop("", false);
+        return Step::Stopped;
+    }
+    view_.setCurrentSite(site); // the placeholders stay in the fields they filled
+
+    if (state().cancelRequested)
+        return Step::Cancelled;
+
+    display().lampOn = true;
+    display().lampColour = LampColour::Green;
+    display().currentEngine = engine;
+    display().status = kAttempting;
+    display().statusBlinking = true;
+    show();
+    host_.processEvents();
+
+    const HttpResult result = transport_.send(request);
+    const SubmissionOutcome outcome =
+        recordoutcome(state(), display().enginesLeft, engine, request, result, errorLog_);
+
+    const AppSettings settings = view_.settings();
+    switch (outcome.kind) {
+    case OutcomeKind::Submitted:
+        display().statusBlinking = false;
+        display().status = "Posted Site";
+        display().currentEngine = engine;
+        show();
+        host_.processEvents();
+        playIfOn(host_, settings.wavSubmission, settings.submissionWav);
+        break;
+    case OutcomeKind::Failed:
+    case OutcomeKind::Skipped:
+        display().status = outcome.kind == OutcomeKind::Failed ? "Site Failed" : "Site Skipped";
+        display().statusBlinking = true;
+        if (outcome.kind == OutcomeKind::Skipped && state().cancelRequested) {
+            show();
+            return Step::Cancelled;
+        }
+        display().lampOn = true;
+        display().lampColour = LampColour::Red;
+        display().currentEngine = engine;
+        show();
+        host_.processEvents();
+        playIfOn(host_, settings.wavFailure, settings.failureWav);
+        break;
+    }
+    return state().cancelRequested ? Step::Cancelled : Step::Continue;
+}
+
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::endSite(const std::vector<std::string>& engines) {
+    AppSettings settings = view_.settings();
+    playIfOn(host_, settings.wavSiteRun, settings.siteRunWav);
+    host_.processEvents();
+
+    state().completed = 0;
+    state().remaining = 0;
+    display().enginesLeft = engines;
+    display().lampOn = false;
+    show();
+    if (state().cancelRequested)
+        return Step::Cancelled;
+
+    settings = view_.settings();
+    const SiteRecord site = view_.currentSite();
+    SiteReports reports(store_.baseDir(), host_);
+    if (settings.autoHtml) {
+        state().completionTime = timeNow();
+        reports.savehtmAutomatic(settings, site, state());
+    }
+    if (settings.autoText) {
+        state().completionTime = timeNow();
+        reports.savetextAutomatic(settings, site, state());
+    }
+    if (settings.autoMail) {
+        state().completionTime = timeNow();
+        const MailMark mark = reports.sendmailAutomatic(settings, site, state());
+        if (mark.red) {
+            display().sitesCaption = mark.caption;
+            display().sitesCaptionRed = true;
+            show();
+        }
+    }
+    if (!state().currentProfile.empty())
+        store_.stamplastrun(state().currentProfile, host_.shortDate(host_.now()));
+    return Step::Continue;
+}
+
+void SubmissionRunner::Impl::finishRun() {
+    display().sitesCaption = "Sites to submit:";
+    display().sitesCaptionRed = false;
+    display().status = "Complete";
+    display().statusBlinking = false;
+    setResting();
+    show();
+    const AppSettings settings = view_.settings();
+    playIfOn(host_, settings.wavComplete, settings.completeWav);
+    host_.processEvents();
+    display().lampOn = false;
+    show();
+    host_.showMessage("Submission Complete.");
+    state().completionTime = timeNow();
+    display().running = false;
+    show();
+}
+
+SubmissionRunner::Ending SubmissionRunner::Impl::endCancelled() {
+    display().lampOn = false;
+    display().statusBlinking = false;
+    setResting();
+    display().status = "Cancelled";
+    show();
+    host_.processEvents();
+    state().completed = 0;
+    state().remaining = 0;
+    display().running = false;
+    show();
+    return Ending::Cancelled;
+}
+
+SubmissionRunner::Ending SubmissionRunner::Impl::stop(const std::string& message, bool asError) {
+    display().running = false;
+    display().statusBlinking = false;
+    show();
+    if (!message.empty()) {
+        if (asError)
+            host_.showError(message);
+        else
+            host_.showMessage(message);
+    }
+    return Ending::Stopped;
+}
+
+void SubmissionRunner::Impl::cancel() {
+    transport_.abandon();
+    state().cancelRequested = true;
+    state().skipRequested = true;
+    display().lampOn = false;
+    display().statusBlinking = false;
+    setResting();
+    display().status = "Cancelled";
+    show();
+    host_.processEvents();
+    state().completed = 0;
+    state().remaining = 0;
+    show();
+    host_.processEvents();
+    host_.showMessage(kCancelling);
+}
+
+void SubmissionRunner::Impl::skip() {
+    state().skipRequested = true;
+    transport_.abandon();
+    host_.processEvents();
+}
+
+void SubmissionRunner::Impl::pause() {
+    display().lampColour = LampColour::Orange; // a lamp that is off stays off
+    display().status = "Paused";
+    show();
+    view_.showPauseDialog();
+    display().status = kAttempting;
+    display().lampColour = LampColour::Green;
+    show();
+}
+
+} // namespace torvane
