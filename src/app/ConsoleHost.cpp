@@ -53,7 +53,10 @@ void ConsoleHost::processEvents() {
 }
 
 void ConsoleHost::showMessage(const std::string& text) {
-    if (!text.empty())
+    // The end of a run is part of the command's output; every other message is a remark.
+    if (text == "Submission Complete.")
+        std::cout << text << std::endl;
+    else if (!text.empty())
         std::cerr << text << std::endl;
 }
 

@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "site/ProfileStore.h"
 #include "site/SiteRecord.h"
+#include "submit/Outcome.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ public:
 
     // Redraw the run displays: the display state and the run's lists and counters.
     virtual void showRun(const RunDisplay& display, const SubmissionRun& run) = 0;
+
+    // One engine's outcome, as it has been recorded (the command line prints it).
+    virtual void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) {
+        (void)engine;
+        (void)outcome;
+    }
 
     // The Site Data tab as it is now (the run reads it anew for every engine).
     virtual SiteRecord currentSite() = 0;

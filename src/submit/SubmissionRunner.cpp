@@ -1,12 +1,12 @@
 #include "submit/SubmissionRunner.h"
 
 #include "host/Host.h"
+#include "reports/SubmissionReport.h"
 #include "site/ProfileStore.h"
 #include "submit/ErrorLog.h"
 #include "submit/HttpTransport.h"
 #include "submit/Outcome.h"
 #include "submit/RequestBuilder.h"
-#include "submit/SiteReports.h"
 
 #include <charconv>
 #include <filesystem>
@@ -34,7 +34,7 @@ class SubmissionRunner::Impl {
 public:
     Impl(SubmissionRunner& owner, std::filesystem::path baseDir, Host& host, RunView& view)
         : owner_(owner), store_(std::move(baseDir)), host_(host), view_(view), transport_(host),
-          errorLog_(ErrorLog::inWorkingDirectory()) {}
+          errorLog_() {}
 
     Ending run(const std::vector<std::string>& sites, const std::vector<std::string>& engines);
     void cancel();
@@ -53,6 +53,7 @@ private:
     Step runSite(const std::string& site, const std::vector<std::string>& engines);
     Step runEngine(const std::string& engine);
     Step endSite(const std::vector<std::string>& engines);
+    void sendAutomaticMail(const AppSettings& settings, const SiteRecord& site);
     void finishRun();
     Ending endCancelled();
     Ending stop(const std::string& message, bool asError);
@@ -197,11 +198,12 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
 
     const HttpResult result = transport_.send(request);
     const SubmissionOutcome outcome =
-        recordoutcome(state(), display().enginesLeft, engine, request, result, errorLog_);
+        recordoutcome(state(), display().enginesLeft, request, result, errorLog_);
+    view_.engineRecorded(engine, outcome);
 
     const AppSettings settings = view_.settings();
     switch (outcome.kind) {
-    case OutcomeKind::Submitted:
+    case SubmissionOutcome::Submitted:
         display().statusBlinking = false;
         display().status = "Posted Site";
         display().currentEngine = engine;
@@ -209,11 +211,11 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
         host_.processEvents();
         playIfOn(host_, settings.wavSubmission, settings.submissionWav);
         break;
-    case OutcomeKind::Failed:
-    case OutcomeKind::Skipped:
-        display().status = outcome.kind == OutcomeKind::Failed ? "Site Failed" : "Site Skipped";
+    case SubmissionOutcome::Failed:
+    case SubmissionOutcome::Skipped:
+        display().status = outcome.kind == SubmissionOutcome::Failed ? "Site Failed" : "Site Skipped";
         display().statusBlinking = true;
-        if (outcome.kind == OutcomeKind::Skipped && state().cancelRequested) {
+        if (outcome.cancelled) {
             show();
             return Step::Cancelled;
         }
@@ -243,27 +245,26 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::endSite(const std::vector<s
 
     settings = view_.settings();
     const SiteRecord site = view_.currentSite();
-    SiteReports reports(store_.baseDir(), host_);
+    const ReportContext reports{host_, store_.baseDir(), settings, state(), site};
     if (settings.autoHtml) {
         state().completionTime = timeNow();
-        reports.savehtmAutomatic(settings, site, state());
+        savehtm(reports, ReportMode::Automatic);
     }
     if (settings.autoText) {
         state().completionTime = timeNow();
-        reports.savetextAutomatic(settings, site, state());
+        savetext(reports, ReportMode::Automatic);
     }
     if (settings.autoMail) {
         state().completionTime = timeNow();
-        const MailMark mark = reports.sendmailAutomatic(settings, site, state());
-        if (mark.red) {
-            display().sitesCaption = mark.caption;
-            display().sitesCaptionRed = true;
-            show();
-        }
+        sendAutomaticMail(settings, site);
     }
     if (!state().currentProfile.empty())
         store_.stamplastrun(state().currentProfile, host_.shortDate(host_.now()));
     return Step::Continue;
+}
+
+void SubmissionRunner::Impl::sendAutomaticMail(const AppSettings&, const SiteRecord&) {
+    // Wired to the mail reports when they land.
 }
 
 void SubmissionRunner::Impl::finishRun() {

@@ -1,0 +1,173 @@
+// torvane submit: the whole submission run, headless, in the current directory.
+
+#include "app/Command.h"
+#include "app/ConsoleHost.h"
+#include "batch/BatchLists.h"
+#include "batch/SitesToSubmit.h"
+#include "engines/EngineCatalogue.h"
+#include "engines/EngineSelection.h"
+#include "settings/SettingsStore.h"
+#include "site/ProfileStore.h"
+#include "submit/SubmissionRunner.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace torvane::app {
+
+namespace {
+
+constexpr int kExitInterrupted = 130;
+
+// The run's view on a terminal: the Site Data tab is a record in memory that starts as the last
+// site, the Options tab is the stored settings, and every recorded engine is printed.
+class ConsoleRunView : public RunView {
+public:
+    ConsoleRunView(SiteRecord site, AppSettings settings)
+        : site_(std::move(site)), settings_(std::move(settings)) {}
+
+    void showRun(const RunDisplay&, const SubmissionRun&) override {}
+
+    void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
+        switch (outcome.kind) {
+        case SubmissionOutcome::Submitted:
+            std::cout << "Submitted: " << engine << std::endl;
+            break;
+        case SubmissionOutcome::Failed:
+            std::cout << "Failed: " << engine << ": " << outcome.message << std::endl;
+            break;
+        case SubmissionOutcome::Skipped:
+            std::cout << "Skipped: " << engine << std::endl;
+            break;
+        }
+    }
+
+    SiteRecord currentSite() override { return site_; }
+    void setCurrentSite(const SiteRecord& site) override { site_ = site; }
+    void loadProfile(const LoadedProfile& profile) override { site_ = profile.record; }
+    AppSettings settings() override { return settings_; }
+    void showPauseDialog() override {}
+
+private:
+    SiteRecord site_;
+    AppSettings settings_;
+};
+
+struct SubmitOptions {
+    std::vector<std::string> sites;
+    std::vector<std::string> lists;
+    std::vector<std::string> engines;
+    bool major = false;
+    bool all = false;
+};
+
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        if (comma > start)
+            names.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
+
+bool parse(const std::vector<std::string>& args, SubmitOptions& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--site" && hasValue)
+            options.sites.push_back(args[++i]);
+        else if (arg == "--list" && hasValue)
+            options.lists.push_back(args[++i]);
+        else if (arg == "--engines" && hasValue)
+            for (std::string& name : splitNames(args[++i]))
+                options.engines.push_back(std::move(name));
+        else if (arg == "--major")
+            options.major = true;
+        else if (arg == "--all")
+            options.all = true;
+        else {
+            std::cerr << "torvane submit: unexpected argument '" << arg << "'\n";
+            return false;
+        }
+    }
+    const int engineChoices = (options.engines.empty() ? 0 : 1) + options.major + options.all;
+    if (engineChoices != 1) {
+        std::cerr << "torvane submit: choose the engines with one of --engines, --major or --all\n";
+        return false;
+    }
+    return true;
+}
+
+int runSubmit(const std::vector<std::string>& args) {
+    SubmitOptions options;
+    if (!parse(args, options))
+        return kExitUsage;
+
+    const std::filesystem::path baseDir = std::filesystem::current_path();
+    SiteRecord site = ProfileStore(baseDir).readLastSite();
+    if (site.url1.empty() && site.url2.empty())
+        site.url1 = "http://";
+    site.updateUrl();
+
+    SitesToSubmit sites;
+    for (const std::string& name : options.lists) {
+        std::vector<std::string> entries = sites.entries();
+        for (std::string& entry : BatchLists(baseDir).load(name))
+            entries.push_back(std::move(entry));
+        sites.replace(std::move(entries));
+    }
+    for (const std::string& address : options.sites)
+        sites.add(address);
+    if (options.sites.empty() && options.lists.empty())
+        sites.addCurrentSite(site.url);
+
+    std::vector<std::string> engines;
+    if (options.all)
+        engines = EngineCatalogue::load(baseDir);
+    else if (options.major)
+        engines = majorEngines();
+    else
+        for (const std::string& name : options.engines)
+            if (std::find(engines.begin(), engines.end(), name) == engines.end())
+                engines.push_back(name);
+    sortListEntries(engines);
+
+    ConsoleHost host;
+    ConsoleRunView view(site, SettingsStore().load());
+    SubmissionRunner runner(baseDir, host, view);
+    runner.setEnginesLeft(engines);
+    host.onInterrupt([&runner] { runner.cancel(); });
+
+    const SubmissionRunner::Ending ending = runner.run(sites.entries(), engines);
+    switch (ending) {
+    case SubmissionRunner::Ending::Completed:
+        return kExitOk;
+    case SubmissionRunner::Ending::Cancelled:
+        return host.interrupted() ? kExitInterrupted : kExitFailed;
+    case SubmissionRunner::Ending::Stopped:
+        break;
+    }
+    return kExitFailed;
+}
+
+const CommandRegistration registration{{
+    "submit",
+    "submit [--site ADDRESS]... [--list NAME] (--engines NAME,NAME... | --major | --all)",
+    "Submits sites to engines, one request per engine, and prints each outcome.\n"
+    "Sites: each --site adds an address; --list loads the batch list sites/NAME.tvb;\n"
+    "with neither, the current site (the last-site file). A saved profile for an\n"
+    "address is loaded before it is submitted. Engines: the names given, the ten\n"
+    "major engines, or the whole catalogue. Honours the stored settings (proxy,\n"
+    "automatic reports and mail, sounds). Exit 0 when the run completed, 1 when it\n"
+    "stopped, 2 for a usage error, 130 when Ctrl-C cancelled it.",
+    runSubmit,
+}};
+
+} // namespace
+
+} // namespace torvane::app
