@@ -6,6 +6,7 @@
 #include "batch/SitesToSubmit.h"
 #include "engines/EngineCatalogue.h"
 #include "engines/EngineSelection.h"
+#include "settings/CustomMessage.h"
 #include "settings/SettingsStore.h"
 #include "site/ProfileStore.h"
 #include "submit/SubmissionRunner.h"
@@ -23,8 +24,9 @@ constexpr int kExitInterrupted = 130;
 // site, the Options tab is the stored settings, and every recorded engine is printed.
 class ConsoleRunView : public RunView {
 public:
-    ConsoleRunView(SiteRecord site, AppSettings settings)
-        : site_(std::move(site)), settings_(std::move(settings)) {}
+    ConsoleRunView(SiteRecord site, AppSettings settings, std::vector<std::string> customMessage)
+        : site_(std::move(site)), settings_(std::move(settings)),
+          customMessage_(std::move(customMessage)) {}
 
     void showRun(const RunDisplay&, const SubmissionRun&) override {}
 
@@ -46,11 +48,13 @@ public:
     void setCurrentSite(const SiteRecord& site) override { site_ = site; }
     void loadProfile(const LoadedProfile& profile) override { site_ = profile.record; }
     AppSettings settings() override { return settings_; }
+    std::vector<std::string> customMessage() override { return customMessage_; }
     void showPauseDialog() override {}
 
 private:
     SiteRecord site_;
     AppSettings settings_;
+    std::vector<std::string> customMessage_;
 };
 
 struct SubmitOptions {
@@ -138,7 +142,7 @@ int runSubmit(const std::vector<std::string>& args) {
     sortListEntries(engines);
 
     ConsoleHost host;
-    ConsoleRunView view(site, SettingsStore().load());
+    ConsoleRunView view(site, SettingsStore().load(), loadCustomMessage(baseDir));
     SubmissionRunner runner(baseDir, host, view);
     runner.setEnginesLeft(engines);
     host.onInterrupt([&runner] { runner.cancel(); });

@@ -57,6 +57,9 @@ public:
     // The Options tab as it is now (read after each engine and each site).
     virtual AppSettings settings() = 0;
 
+    // The custom message for the top of e-mail reports (the Options tab's memo), line by line.
+    virtual std::vector<std::string> customMessage() = 0;
+
     // Holds the run in the modal pause dialog until the user resumes.
     virtual void showPauseDialog() = 0;
 };

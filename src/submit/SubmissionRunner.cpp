@@ -1,6 +1,7 @@
 #include "submit/SubmissionRunner.h"
 
 #include "host/Host.h"
+#include "reports/EmailSend.h"
 #include "reports/SubmissionReport.h"
 #include "site/ProfileStore.h"
 #include "submit/ErrorLog.h"
@@ -53,7 +54,6 @@ private:
     Step runSite(const std::string& site, const std::vector<std::string>& engines);
     Step runEngine(const std::string& engine);
     Step endSite(const std::vector<std::string>& engines);
-    void sendAutomaticMail(const AppSettings& settings, const SiteRecord& site);
     void finishRun();
     Ending endCancelled();
     Ending stop(const std::string& message, bool asError);
@@ -256,15 +256,23 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::endSite(const std::vector<s
     }
     if (settings.autoMail) {
         state().completionTime = timeNow();
-        sendAutomaticMail(settings, site);
+        // A failed send throws and stops the run; a missing setting only marks the caption.
+        switch (sendmail(host_, settings, view_.customMessage(), state(), site)) {
+        case AutoMailOutcome::SettingsMissing:
+            display().sitesCaption = kAutoMailSettingsMissing;
+            display().sitesCaptionRed = true;
+            show();
+            break;
+        case AutoMailOutcome::Abandoned:
+            return Step::Cancelled;
+        case AutoMailOutcome::Sent:
+        case AutoMailOutcome::NoRecipient:
+            break;
+        }
     }
     if (!state().currentProfile.empty())
         store_.stamplastrun(state().currentProfile, host_.shortDate(host_.now()));
     return Step::Continue;
-}
-
-void SubmissionRunner::Impl::sendAutomaticMail(const AppSettings&, const SiteRecord&) {
-    // Wired to the mail reports when they land.
 }
 
 void SubmissionRunner::Impl::finishRun() {
