@@ -216,7 +216,8 @@ std::string joinReportLines(const std::vector<std::string>& lines) {
 
 std::filesystem::path automaticReportPath(const std::filesystem::path& baseDir,
                                           std::string_view title, std::string_view extension) {
-    bool usable = !title.empty() && title != "." && title != "..";
+    // An empty title still names one file inside `reports` (".txt"), so it is kept.
+    bool usable = title != "." && title != "..";
     for (const unsigned char c : title)
         usable = usable && !unusableInFileName(c);
     const std::filesystem::path folder = baseDir / "reports";

@@ -45,7 +45,7 @@ public:
 };
 
 // Where an automatic report of this title goes: baseDir/reports/<title><extension>. Throws
-// ReportTitleError when the title is empty, "." or "..", or holds "/", "\", ":" or a control
+// ReportTitleError when the title is "." or "..", or holds "/", "\", ":" or a control
 // character.
 std::filesystem::path automaticReportPath(const std::filesystem::path& baseDir,
                                           std::string_view title, std::string_view extension);

@@ -258,9 +258,9 @@ TEST_F(SubmissionReportTest, AutomaticReportsGoToReportsUnderTheTitleWithoutAWor
 
 TEST_F(SubmissionReportTest, TitlesThatAreNotOneFileNameInReportsWriteNothing) {
     const std::string titles[] = {
-        "",          ".",           "..",       "../outside", "../../etc/passwd",       "sub/dir",
-        "/abs",      "a\\b",        "..\\up",   "C:evil",     std::string("nul\0x", 5), "tab\tin",
-        "line\nend", "return\rend", "bell\x07", "del\x7F",
+        ".",       "..",        "../outside",  "../../etc/passwd", "sub/dir",
+        "/abs",    "a\\b",      "..\\up",      "C:evil",           std::string("nul\0x", 5),
+        "tab\tin", "line\nend", "return\rend", "bell\x07",         "del\x7F",
     };
     std::filesystem::create_directories(base / "reports");
     const auto before = filesBelow(dir.path());
@@ -281,7 +281,7 @@ TEST_F(SubmissionReportTest, TitlesThatAreNotOneFileNameInReportsWriteNothing) {
 
 TEST(AutomaticReportPath, KeepsOddButHarmlessTitlesInsideReports) {
     for (const std::string title :
-         {"...", ".hidden", " spaced ", "What's new? <b>*", "caf\xC3\xA9 | bar", "trailing."}) {
+         {"", "...", ".hidden", " spaced ", "What's new? <b>*", "caf\xC3\xA9 | bar", "trailing."}) {
         EXPECT_EQ(automaticReportPath("/base", title, ".htm"),
                   std::filesystem::path("/base/reports") / (title + ".htm"));
     }

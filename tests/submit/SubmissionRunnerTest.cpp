@@ -1,0 +1,226 @@
+#include "site/ProfileStore.h"
+#include "submit/ErrorLog.h"
+#include "submit/SubmissionRunner.h"
+#include "support/HttpTestServer.h"
+#include "support/ScriptedHost.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+using namespace torvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The window as the run sees it: a Site Data record, settings, and a log of what was shown.
+class FakeRunView : public RunView {
+public:
+    SiteRecord site;
+    AppSettings options;
+    std::vector<std::string> statuses;
+    std::vector<std::string> recorded;
+    int pauses = 0;
+    std::function<void()> onPause;
+
+    void showRun(const RunDisplay& display, const SubmissionRun&) override {
+        if (statuses.empty() || statuses.back() != display.status)
+            statuses.push_back(display.status);
+        last = display;
+    }
+    void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
+        static const char* kinds[] = {"Submitted", "Failed", "Skipped"};
+        recorded.push_back(std::string(kinds[outcome.kind]) + ": " + engine);
+    }
+    SiteRecord currentSite() override { return site; }
+    void setCurrentSite(const SiteRecord& record) override { site = record; }
+    void loadProfile(const LoadedProfile& profile) override { site = profile.record; }
+    AppSettings settings() override { return options; }
+    std::vector<std::string> customMessage() override { return {}; }
+    void showPauseDialog() override {
+        ++pauses;
+        if (onPause)
+            onPause();
+    }
+
+    RunDisplay last;
+};
+
+class SubmissionRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousDir = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path()); // error.log follows the working directory
+        view.site.url1 = "http://";
+        view.site.url2 = "www.example.com/";
+        view.site.title = "Example";
+        view.site.updateUrl();
+    }
+    void TearDown() override { std::filesystem::current_path(previousDir); }
+
+    void engine(const std::string& name, const std::string& path, const std::string& method = "POST") {
+        dir.write("data/" + name + ".tvx", "[SITE]\r\nACTION=" + server.url(path) +
+                                               "\r\nMETHOD=" + method +
+                                               "\r\nURL=http://engine.example/\r\n[Fields]\r\n"
+                                               "URL=url\r\nTITLE=title\r\n[ExtraFields]\r\n"
+                                               "extrafields=0\r\n");
+    }
+
+    SubmissionRunner::Ending run(const std::vector<std::string>& sites,
+                                 const std::vector<std::string>& engines) {
+        runner.setEnginesLeft(engines);
+        return runner.run(sites, engines);
+    }
+
+    test::TempDir dir;
+    std::filesystem::path previousDir;
+    test::HttpTestServer server;
+    test::ScriptedHost host;
+    FakeRunView view;
+    SubmissionRunner runner{dir.path(), host, view};
+};
+
+TEST_F(SubmissionRunnerTest, RecordsEachEngineAndEndsWithReportsAndStamp) {
+    engine("Alpha", "/ok");
+    engine("Beta", "/missing");
+    engine("Gamma", "/found");
+    engine("Delta", "/ok", "PUT");
+    ErrorLog().clear();
+    ProfileStore(dir.path()).save("Example profile", view.site);
+    view.options.autoHtml = view.options.autoText = true;
+
+    const auto ending = run({view.site.url}, {"Alpha", "Beta", "Delta", "Gamma"});
+
+    EXPECT_EQ(ending, SubmissionRunner::Ending::Completed);
+    EXPECT_EQ(view.recorded, (std::vector<std::string>{"Submitted: Alpha", "Failed: Beta",
+                                                       "Failed: Delta", "Submitted: Gamma"}));
+    const SubmissionRun& state = runner.state();
+    EXPECT_EQ(state.successList, (std::vector<std::string>{"Alpha", "Gamma"}));
+    EXPECT_EQ(state.failureList, (std::vector<std::string>{"Beta", "Delta"}));
+    EXPECT_EQ(host.messages.front(),
+              "Make sure you have an internet connection established and then hit OK");
+    EXPECT_EQ(host.messages.back(), "Submission Complete.");
+    EXPECT_EQ(view.last.status, "Complete");
+    EXPECT_FALSE(view.last.running);
+    EXPECT_EQ(view.last.enginesLeft.size(), 4u); // refilled for the next run
+    EXPECT_EQ(server.requests().size(), 3u);     // PUT sends nothing
+
+    const std::string log = dir.read("error.log");
+    EXPECT_NE(log.find("Error   : 151: 404 Not Found Site Name: Beta\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Site Name: Delta"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "reports/Example.htm"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "reports/Example.txt"));
+    EXPECT_EQ(ProfileStore(dir.path()).readprofile("Example profile").lastRunText,
+              "Last Submission: 12/16/2026");
+}
+
+TEST_F(SubmissionRunnerTest, SkipAbandonsTheRequestAndGoesOnWithTheNextEngine) {
+    engine("Slow", "/stall");
+    engine("Quick", "/ok");
+    ErrorLog().clear();
+    bool pressed = false;
+    const auto started = std::chrono::steady_clock::now();
+    host.onProcessEvents = [&] {
+        if (!pressed && runner.state().currentEngine == "Slow" &&
+            std::chrono::steady_clock::now() - started > 200ms) {
+            pressed = true;
+            runner.skip();
+        }
+    };
+
+    EXPECT_EQ(run({view.site.url}, {"Quick", "Slow"}), SubmissionRunner::Ending::Completed);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_EQ(runner.state().successList, (std::vector<std::string>{"Quick"}));
+    EXPECT_EQ(runner.state().failureList, (std::vector<std::string>{"Skipped: Slow"}));
+    EXPECT_NE(dir.read("error.log").find("User Skipped Engine: Slow\r\n"), std::string::npos);
+}
+
+TEST_F(SubmissionRunnerTest, CancelWhileARequestWaitsEndsTheRunWithoutReportOrStamp) {
+    engine("Slow", "/stall");
+    engine("Later", "/ok");
+    ErrorLog().clear();
+    ProfileStore(dir.path()).save("Example profile", view.site);
+    view.options.autoText = true;
+    bool pressed = false;
+    const auto started = std::chrono::steady_clock::now();
+    host.onProcessEvents = [&] {
+        if (!pressed && runner.state().currentEngine == "Slow" &&
+            std::chrono::steady_clock::now() - started > 200ms) {
+            pressed = true;
+            runner.cancel();
+        }
+    };
+
+    EXPECT_EQ(run({view.site.url, "http://second.example/"}, {"Later", "Slow"}),
+              SubmissionRunner::Ending::Cancelled);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_EQ(host.messages.back(),
+              "Current submission run is being cancelled.  This may take a moment.");
+    EXPECT_EQ(view.last.status, "Cancelled");
+    EXPECT_FALSE(view.last.running);
+    EXPECT_EQ(view.last.beingSubmitted, RunDisplay::kResting);
+    EXPECT_EQ(runner.state().failureList.size(), 0u); // a cancelled skip enters no list
+    EXPECT_NE(dir.read("error.log").find("User Skipped Engine: Slow"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "reports"));
+    EXPECT_EQ(ProfileStore(dir.path()).readprofile("Example profile").lastRunText,
+              "Last Submission: Unknown");
+    EXPECT_EQ(server.requests().size(), 1u); // "Later" was done, the second site never started
+}
+
+TEST_F(SubmissionRunnerTest, PauseHoldsTheRunUntilResume) {
+    engine("Alpha", "/ok");
+    bool pressed = false;
+    host.onProcessEvents = [&] {
+        if (!pressed && runner.state().currentEngine == "Alpha") {
+            pressed = true;
+            runner.pause();
+        }
+    };
+    view.onPause = [&] {
+        EXPECT_EQ(view.last.status, "Paused");
+        EXPECT_EQ(view.last.lampColour, LampColour::Orange);
+    };
+
+    EXPECT_EQ(run({view.site.url}, {"Alpha"}), SubmissionRunner::Ending::Completed);
+    EXPECT_EQ(view.pauses, 1);
+    EXPECT_EQ(runner.state().successList, (std::vector<std::string>{"Alpha"}));
+}
+
+TEST_F(SubmissionRunnerTest, MissingDataFileStopsTheRunAtThatEngine) {
+    engine("Alpha", "/ok");
+    engine("Beta", "/ok");
+
+    EXPECT_EQ(run({view.site.url}, {"Alpha", "Beta", "Gone"}), SubmissionRunner::Ending::Stopped);
+
+    EXPECT_EQ(view.recorded, (std::vector<std::string>{"Submitted: Alpha", "Submitted: Beta"}));
+    EXPECT_EQ(host.messages.back(), "Data file for Gone missing.");
+    EXPECT_FALSE(view.last.running);
+    EXPECT_EQ(view.last.enginesLeft, (std::vector<std::string>{"Gone"}));
+}
+
+TEST_F(SubmissionRunnerTest, EmptyListsStillRunEverySite) {
+    EXPECT_EQ(run({}, {"Alpha"}), SubmissionRunner::Ending::Completed);
+    EXPECT_EQ(host.messages.back(), "Submission Complete.");
+
+    host.messages.clear();
+    ProfileStore(dir.path()).save("Example profile", view.site);
+    EXPECT_EQ(run({view.site.url}, {}), SubmissionRunner::Ending::Completed);
+    EXPECT_EQ(ProfileStore(dir.path()).readprofile("Example profile").lastRunText,
+              "Last Submission: 12/16/2026");
+}
+
+TEST_F(SubmissionRunnerTest, AnEmptyAddressStopsTheRunSilently) {
+    engine("Alpha", "/ok");
+    view.site.url1.clear();
+    view.site.url2.clear();
+    view.site.updateUrl();
+    EXPECT_EQ(run({"http://unsaved.example/"}, {"Alpha"}), SubmissionRunner::Ending::Stopped);
+    EXPECT_EQ(host.messages.size(), 1u); // only the connection prompt
+    EXPECT_TRUE(host.errors.empty());
+}
+
+} // namespace
