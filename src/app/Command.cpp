@@ -7,6 +7,8 @@ std::vector<Command>& commands() {
     return all;
 }
 
-CommandRegistration::CommandRegistration(Command command) { commands().push_back(std::move(command)); }
+CommandRegistration::CommandRegistration(Command command) {
+    commands().push_back(std::move(command));
+}
 
 } // namespace torvane::app

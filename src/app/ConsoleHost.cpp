@@ -13,7 +13,9 @@ namespace {
 
 volatile std::sig_atomic_t interruptSeen = 0;
 
-void onSigint(int) { interruptSeen = 1; }
+void onSigint(int) {
+    interruptSeen = 1;
+}
 
 // Runs a program with arguments (no shell) and waits for it; false when it could not start.
 bool runAndWait(const char* program, const std::string& argument) {
@@ -40,9 +42,13 @@ ConsoleHost::ConsoleHost() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-ConsoleHost::~ConsoleHost() { std::signal(SIGINT, SIG_DFL); }
+ConsoleHost::~ConsoleHost() {
+    std::signal(SIGINT, SIG_DFL);
+}
 
-bool ConsoleHost::interrupted() const { return interruptSeen != 0; }
+bool ConsoleHost::interrupted() const {
+    return interruptSeen != 0;
+}
 
 void ConsoleHost::processEvents() {
     if (interruptSeen && !interruptHandled_) {
@@ -60,15 +66,21 @@ void ConsoleHost::showMessage(const std::string& text) {
         std::cerr << text << std::endl;
 }
 
-void ConsoleHost::showError(const std::string& text) { std::cerr << "Error: " << text << std::endl; }
+void ConsoleHost::showError(const std::string& text) {
+    std::cerr << "Error: " << text << std::endl;
+}
 
 bool ConsoleHost::askYesNo(const std::string& text) {
     std::cerr << text << " (answered No)" << std::endl;
     return false;
 }
 
-std::optional<std::string> ConsoleHost::chooseOpenFile(const FileChoice&) { return std::nullopt; }
-std::optional<std::string> ConsoleHost::chooseSaveFile(const FileChoice&) { return std::nullopt; }
+std::optional<std::string> ConsoleHost::chooseOpenFile(const FileChoice&) {
+    return std::nullopt;
+}
+std::optional<std::string> ConsoleHost::chooseSaveFile(const FileChoice&) {
+    return std::nullopt;
+}
 
 void ConsoleHost::playSound(const std::string& path) {
     // Plays through ALSA's player when the machine has one; a machine without sound stays silent.

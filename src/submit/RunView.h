@@ -17,16 +17,17 @@ enum class LampColour { Green, Red, Orange };
 
 // Everything the Submit tab shows of a run besides the result lists in `SubmissionRun`.
 struct RunDisplay {
-    static constexpr const char* kResting = ".................................................."; // 50
+    static constexpr const char* kResting =
+        ".................................................."; // 50
 
-    std::string status;           // statusl
-    bool statusBlinking = false;  // statusl blinks every 300 ms
-    std::string beingSubmitted;   // beingsubmittedl
-    std::string currentEngine;    // currentenginel
-    bool lampOn = false;          // Led
+    std::string status;          // statusl
+    bool statusBlinking = false; // statusl blinks every 300 ms
+    std::string beingSubmitted;  // beingsubmittedl
+    std::string currentEngine;   // currentenginel
+    bool lampOn = false;         // Led
     LampColour lampColour = LampColour::Green;
-    int gaugeMax = 0;             // maximum of ProgressBar1 and ProgressBar2
-    bool running = false;         // buttons: running state, or idle
+    int gaugeMax = 0;                     // maximum of ProgressBar1 and ProgressBar2
+    bool running = false;                 // buttons: running state, or idle
     std::vector<std::string> enginesLeft; // ListBox3, engines still to submit
     bool sitesCaptionRed = false;         // sitestosubmitl
     std::string sitesCaption = "Sites to submit:";

@@ -78,9 +78,15 @@ SubmissionRunner::Ending SubmissionRunner::run(const std::vector<std::string>& s
     return impl_->run(sites, engines);
 }
 
-void SubmissionRunner::cancel() { impl_->cancel(); }
-void SubmissionRunner::skip() { impl_->skip(); }
-void SubmissionRunner::pause() { impl_->pause(); }
+void SubmissionRunner::cancel() {
+    impl_->cancel();
+}
+void SubmissionRunner::skip() {
+    impl_->skip();
+}
+void SubmissionRunner::pause() {
+    impl_->pause();
+}
 
 void SubmissionRunner::setEnginesLeft(std::vector<std::string> engines) {
     display_.enginesLeft = std::move(engines);
@@ -138,8 +144,8 @@ SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::stri
     return Ending::Completed;
 }
 
-SubmissionRunner::Impl::Step SubmissionRunner::Impl::runSite(const std::string& site,
-                                                             const std::vector<std::string>& engines) {
+SubmissionRunner::Impl::Step
+SubmissionRunner::Impl::runSite(const std::string& site, const std::vector<std::string>& engines) {
     state().successList.clear();
     state().failureList.clear();
     display().gaugeMax = static_cast<int>(display().enginesLeft.size());
@@ -213,7 +219,8 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
         break;
     case SubmissionOutcome::Failed:
     case SubmissionOutcome::Skipped:
-        display().status = outcome.kind == SubmissionOutcome::Failed ? "Site Failed" : "Site Skipped";
+        display().status =
+            outcome.kind == SubmissionOutcome::Failed ? "Site Failed" : "Site Skipped";
         display().statusBlinking = true;
         if (outcome.cancelled) {
             show();
@@ -230,7 +237,8 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     return state().cancelRequested ? Step::Cancelled : Step::Continue;
 }
 
-SubmissionRunner::Impl::Step SubmissionRunner::Impl::endSite(const std::vector<std::string>& engines) {
+SubmissionRunner::Impl::Step
+SubmissionRunner::Impl::endSite(const std::vector<std::string>& engines) {
     AppSettings settings = view_.settings();
     playIfOn(host_, settings.wavSiteRun, settings.siteRunWav);
     host_.processEvents();

@@ -1,6 +1,6 @@
+#include "submit/SubmissionRunner.h"
 #include "site/ProfileStore.h"
 #include "submit/ErrorLog.h"
-#include "submit/SubmissionRunner.h"
 #include "support/HttpTestServer.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -60,7 +60,8 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(previousDir); }
 
-    void engine(const std::string& name, const std::string& path, const std::string& method = "POST") {
+    void engine(const std::string& name, const std::string& path,
+                const std::string& method = "POST") {
         dir.write("data/" + name + ".tvx", "[SITE]\r\nACTION=" + server.url(path) +
                                                "\r\nMETHOD=" + method +
                                                "\r\nURL=http://engine.example/\r\n[Fields]\r\n"
@@ -168,7 +169,7 @@ TEST_F(SubmissionRunnerTest, CancelWhileARequestWaitsEndsTheRunWithoutReportOrSt
     EXPECT_FALSE(std::filesystem::exists(dir / "reports"));
     EXPECT_EQ(ProfileStore(dir.path()).readprofile("Example profile").lastRunText,
               "Last Submission: Unknown");
-    EXPECT_EQ(server.requests().size(), 1u); // "Later" was done, the second site never started
+    EXPECT_EQ(server.requests().size(), 2u); // "Later" and "Slow"; the second site never started
 }
 
 TEST_F(SubmissionRunnerTest, PauseHoldsTheRunUntilResume) {

@@ -26,7 +26,11 @@ void TempDir::write(std::string_view relative, std::string_view bytes) const {
 }
 
 std::string TempDir::read(std::string_view relative) const {
-    return readFile(path_ / relative).value_or("");
+    return readPath(path_ / relative);
+}
+
+std::string TempDir::readPath(const std::filesystem::path& file) {
+    return readFile(file).value_or("");
 }
 
 } // namespace torvane::test

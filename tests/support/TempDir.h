@@ -21,6 +21,8 @@ public:
     void write(std::string_view relative, std::string_view bytes) const;
     // The bytes of a file below the folder ("" when it is missing).
     std::string read(std::string_view relative) const;
+    // The bytes of any file ("" when it is missing).
+    static std::string readPath(const std::filesystem::path& file);
 
 private:
     std::filesystem::path path_;

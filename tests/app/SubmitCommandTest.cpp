@@ -1,0 +1,125 @@
+#include "settings/SettingsStore.h"
+#include "site/ProfileStore.h"
+#include "submit/ErrorLog.h"
+#include "support/ChildProcess.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+#include "support/TinyproxyFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using namespace torvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SubmitCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(base());
+        site.url1 = "http://";
+        site.url2 = "www.example.com/";
+        site.title = "Example";
+        site.updateUrl();
+        ProfileStore(base()).save("Example profile", site);
+    }
+
+    std::filesystem::path base() const { return dir / "base"; }
+    std::map<std::string, std::string> environment() const {
+        return {{"XDG_CONFIG_HOME", (dir / "config").string()}};
+    }
+    SettingsStore settingsStore() const {
+        return SettingsStore(dir / "config/Software/Quillon/Torvane.ini");
+    }
+
+    void engine(const std::string& name, const std::string& path) {
+        dir.write("base/data/" + name + ".tvx",
+                  "[SITE]\r\nACTION=" + server.url(path) +
+                      "\r\nMETHOD=POST\r\nURL=http://engine.example/\r\n[Fields]\r\nURL=url\r\n"
+                      "[ExtraFields]\r\nextrafields=0\r\n");
+    }
+
+    test::TempDir dir;
+    test::HttpTestServer server;
+    SiteRecord site;
+};
+
+TEST_F(SubmitCommandTest, SubmitsPrintsOutcomesAndWritesLogReportsAndStamp) {
+    engine("Alpha", "/ok");
+    engine("Beta", "/missing");
+    ErrorLog(base() / "error.log").clear();
+    AppSettings settings;
+    settings.autoHtml = settings.autoText = true;
+    settingsStore().save(settings);
+
+    const auto result = test::runTorvane({"submit", "--site", site.url, "--engines", "Beta,Alpha"},
+                                         base(), environment());
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Submitted: Alpha\nFailed: Beta: 151: 404 Not Found\n"
+                          "Submission Complete.\n");
+    const std::string log = test::TempDir::readPath(base() / "error.log");
+    EXPECT_NE(log.find("Error   : 151: 404 Not Found Site Name: Beta\r\n"
+                       "URL     : http://engine.example/\r\nMethod  : POST\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(base() / "reports/Example.htm"));
+    EXPECT_TRUE(std::filesystem::exists(base() / "reports/Example.txt"));
+    EXPECT_NE(
+        ProfileStore(base()).readprofile("Example profile").lastRunText.find("Last Submission: "),
+        std::string::npos);
+    EXPECT_NE(ProfileStore(base()).readprofile("Example profile").lastRunText,
+              ProfileStore::kUnknownLastRun);
+}
+
+TEST_F(SubmitCommandTest, GoesThroughTheStoredProxy) {
+    if (!test::TinyproxyFixture::available())
+        GTEST_SKIP() << "tinyproxy is not installed";
+    test::TinyproxyFixture proxy;
+    engine("Alpha", "/ok");
+    AppSettings settings;
+    settings.proxyServer = proxy.host();
+    settings.proxyPort = std::to_string(proxy.port());
+    settingsStore().save(settings);
+
+    const auto result = test::runTorvane({"submit", "--site", site.url, "--engines", "Alpha"},
+                                         base(), environment());
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(server.requests()[0].header("Via").find(test::TinyproxyFixture::viaName),
+              std::string::npos);
+}
+
+TEST_F(SubmitCommandTest, CtrlCCancelsTheEngineInProgress) {
+    engine("Slow", "/stall");
+    ErrorLog(base() / "error.log").clear();
+    test::ChildProcess child(TORVANE_BINARY, {"submit", "--site", site.url, "--engines", "Slow"},
+                             base(), environment());
+    for (int i = 0; i < 500 && server.requests().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(server.requests().empty());
+
+    const auto pressed = std::chrono::steady_clock::now();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(5s), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s);
+    EXPECT_EQ(child.output(), "Skipped: Slow\n");
+    EXPECT_NE(test::TempDir::readPath(base() / "error.log").find("User Skipped Engine: Slow\r\n"),
+              std::string::npos);
+}
+
+TEST_F(SubmitCommandTest, UsageErrorsAndStops) {
+    const auto noEngines = test::runTorvane({"submit"}, base(), environment());
+    EXPECT_EQ(noEngines.exitCode, 2);
+    const auto both = test::runTorvane({"submit", "--major", "--all"}, base(), environment());
+    EXPECT_EQ(both.exitCode, 2);
+    const auto missing = test::runTorvane({"submit", "--site", site.url, "--engines", "Nowhere"},
+                                          base(), environment());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("Data file for Nowhere missing."), std::string::npos);
+}
+
+} // namespace
