@@ -1,5 +1,6 @@
 #include "submit/Outcome.h"
 
+#include "engines/EngineSelection.h"
 #include "submit/ErrorLog.h"
 #include "submit/SubmissionRun.h"
 
@@ -21,31 +22,12 @@ bool isAcceptedRedirect(const std::string& message) {
            acceptedRedirects.end();
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool lessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return lower(x) < lower(y); });
-}
-
-// The engine just done is the first entry: both lists hold the same names in the same order.
-void dropFirst(std::vector<std::string>& enginesLeft) {
-    if (!enginesLeft.empty())
-        enginesLeft.erase(enginesLeft.begin());
-}
-
 void countDone(SubmissionRun& run) {
     ++run.completed;
     --run.remaining;
 }
 
 } // namespace
-
-void insertSorted(std::vector<std::string>& list, const std::string& entry) {
-    list.insert(std::upper_bound(list.begin(), list.end(), entry, lessIgnoringCase), entry);
-}
 
 SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& enginesLeft,
                                 const SubmissionRequest& request, const HttpResult& result,
@@ -63,7 +45,7 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
         outcome.message = result.error;
 
     if (raised)
-        dropFirst(enginesLeft);
+        deleteindex(enginesLeft);
 
     if (run.skipRequested) {
         outcome.kind = SubmissionOutcome::Skipped;
@@ -75,7 +57,7 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
         insertSorted(run.failureList, "Skipped: " + engine);
         countDone(run);
         if (!raised)
-            dropFirst(enginesLeft);
+            deleteindex(enginesLeft);
         return outcome;
     }
 
@@ -84,7 +66,7 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
         insertSorted(run.successList, engine);
         countDone(run);
         if (!raised)
-            dropFirst(enginesLeft);
+            deleteindex(enginesLeft);
         return outcome;
     }
 

@@ -43,8 +43,4 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
                                 const SubmissionRequest& request, const HttpResult& result,
                                 const ErrorLog& log);
 
-// Adds an entry where a sorted list box would put it: ordered without regard to letter case,
-// after entries that compare equal.
-void insertSorted(std::vector<std::string>& list, const std::string& entry);
-
 } // namespace torvane
