@@ -55,6 +55,7 @@ private:
     Step runEngine(const std::string& engine);
     Step endSite(const std::vector<std::string>& engines);
     void finishRun();
+    void showCancelled();
     Ending endCancelled();
     Ending stop(const std::string& message, bool asError);
     void setResting();
@@ -301,7 +302,7 @@ void SubmissionRunner::Impl::finishRun() {
     show();
 }
 
-SubmissionRunner::Ending SubmissionRunner::Impl::endCancelled() {
+void SubmissionRunner::Impl::showCancelled() {
     display().lampOn = false;
     display().statusBlinking = false;
     setResting();
@@ -310,6 +311,11 @@ SubmissionRunner::Ending SubmissionRunner::Impl::endCancelled() {
     host_.processEvents();
     state().completed = 0;
     state().remaining = 0;
+    show();
+}
+
+SubmissionRunner::Ending SubmissionRunner::Impl::endCancelled() {
+    showCancelled();
     display().running = false;
     show();
     return Ending::Cancelled;
@@ -332,15 +338,8 @@ void SubmissionRunner::Impl::cancel() {
     transport_.abandon();
     state().cancelRequested = true;
     state().skipRequested = true;
-    display().lampOn = false;
-    display().statusBlinking = false;
-    setResting();
-    display().status = "Cancelled";
-    show();
-    host_.processEvents();
-    state().completed = 0;
-    state().remaining = 0;
-    show();
+    // The buttons stay as they are: the run goes idle itself when it sees the request.
+    showCancelled();
     host_.processEvents();
     host_.showMessage(kCancelling);
 }
