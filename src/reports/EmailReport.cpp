@@ -1,6 +1,7 @@
 #include "reports/EmailReport.h"
 
 #include "reports/ReportLayout.h"
+#include "reports/SubmissionReport.h"
 
 #include <array>
 
@@ -24,54 +25,16 @@ void appendClosing(std::vector<std::string>& lines, const AppSettings& settings)
     lines.push_back(settings.goldUrl);
 }
 
-std::string keywordsLine(const SiteRecord& site) {
-    std::string keywords;
-    for (size_t i = 0; i < site.keys.size(); ++i) {
-        if (i > 0)
-            keywords += ' ';
-        keywords += site.keys[i];
-    }
-    return keywords;
-}
-
-// The part the mail shares with the text report: from the date down to the single rule below the
-// failure entries.
-void appendSubmissionBlock(std::vector<std::string>& lines, std::string_view date,
-                           const SubmissionRun& run, const SiteRecord& site) {
-    lines.push_back(labelled("Date", date));
-    lines.push_back(labelled("Submission Started", run.startTime));
-    lines.push_back(labelled("Submission Completed", run.completionTime));
-    lines.push_back(labelled("Engine Total", std::to_string(run.engineTotal())));
-    lines.push_back(labelled("Success Count", std::to_string(run.successCount())));
-    lines.push_back(labelled("Faliure Count", std::to_string(run.failureCount())));
-    lines.push_back(doubleRule());
-    lines.push_back(labelled("Web Page", site.url));
-    lines.push_back(labelled("Title", site.title));
-    lines.push_back(labelled("Category", site.category));
-    lines.push_back(labelled("Description", site.descriptionLine()));
-    lines.push_back(labelled("Keywords", keywordsLine(site)));
-    lines.push_back(doubleRule());
-    lines.emplace_back();
-    lines.emplace_back();
-    lines.push_back(singleRule());
-    lines.push_back(std::to_string(run.successCount()) + " Successful Submissions...");
-    lines.push_back(singleRule());
-    lines.emplace_back();
-    lines.insert(lines.end(), run.successList.begin(), run.successList.end());
-    lines.emplace_back();
-    lines.push_back(singleRule());
-    lines.push_back("*Many directories and engines take weeks to add your submission.");
-    lines.push_back("*Many directories have limited capacity and may be full.");
-    lines.push_back(doubleRule());
-    lines.emplace_back();
-    lines.emplace_back();
-    lines.push_back(singleRule());
-    lines.push_back(std::to_string(run.failureCount()) + " Unsuccessful Submissions...");
-    lines.push_back(singleRule());
-    lines.emplace_back();
-    lines.insert(lines.end(), run.failureList.begin(), run.failureList.end());
-    lines.emplace_back();
-    lines.push_back(singleRule());
+// The part the mail shares with the text report: its lines 4 to 37, from the date down to the
+// single rule below the failure entries.
+void appendSubmissionBlock(std::vector<std::string>& lines, const AppSettings& settings,
+                           std::string_view date, const SubmissionRun& run,
+                           const SiteRecord& site) {
+    constexpr size_t kFirst = 3;    // the date line
+    constexpr size_t kTrailing = 4; // the closing notes and rule the mail words its own way
+    const std::vector<std::string> text = submissionReportText(
+        SubmissionReportValues{settings.goldName, settings.goldUrl, std::string(date), run, site});
+    lines.insert(lines.end(), text.begin() + kFirst, text.end() - kTrailing);
 }
 
 // The ranking table's rows: a 22-character label, then the position or the not-found text.
@@ -99,7 +62,7 @@ std::vector<std::string> submissionMailBody(const std::vector<std::string>& cust
     std::vector<std::string> lines = bodyStart(customMessage);
     lines.push_back(settings.goldName + " Site Submission Report");
     lines.push_back(doubleRule());
-    appendSubmissionBlock(lines, date, run, site);
+    appendSubmissionBlock(lines, settings, date, run, site);
     lines.push_back("Submission failures can be the result of many variables,");
     lines.push_back("inclduding a down site, heavy traffic, poor connections,");
     lines.push_back("sites being moved, etc.");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sys/socket.h>
 
 namespace torvane {
 
@@ -41,7 +42,13 @@ struct Transfer {
     bool recipientRefused = false;
     std::string refusal;        // the server's answer to the refused recipient
     std::string lastErrorReply; // the server's last 4xx or 5xx answer
+    curl_socket_t socket = CURL_SOCKET_BAD;
 };
+
+int noteSocket(void* user, curl_socket_t socket, curlsocktype) {
+    static_cast<Transfer*>(user)->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
 
 size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
@@ -217,6 +224,8 @@ MailSendResult SmtpMailer::send(const MailMessage& message, MailStatusSink& stat
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, watchDialogue);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, noteSocket);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &transfer);
 
     curl_multi_add_handle(multi.get(), h);
     bool gaveUp = false;
@@ -244,6 +253,13 @@ MailSendResult SmtpMailer::send(const MailMessage& message, MailStatusSink& stat
             break;
         }
     }
+    const bool succeeded = finished && code == CURLE_OK && !gaveUp;
+    if (!succeeded) {
+        // Drop the connection instead of letting libcurl say QUIT and wait for the answer, which
+        // a stalled server may never give.
+        if (transfer.socket != CURL_SOCKET_BAD)
+            ::shutdown(transfer.socket, SHUT_RDWR);
+    }
     curl_multi_remove_handle(multi.get(), h);
 
     if (gaveUp) {
@@ -251,7 +267,7 @@ MailSendResult SmtpMailer::send(const MailMessage& message, MailStatusSink& stat
         result.abandoned = true;
         return result;
     }
-    if (!finished || code != CURLE_OK) {
+    if (!succeeded) {
         if (transfer.recipientRefused) {
             status.mailStatus(mailStatusFor(MailEvent::AddressRejected));
             MailSendResult result;

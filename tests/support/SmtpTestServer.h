@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/TempDir.h"
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace torvane::test {
+
+// One message as the SMTP server received it.
+struct ReceivedMail {
+    std::string sender;                  // envelope sender (MAIL FROM)
+    std::vector<std::string> recipients; // envelope recipients (RCPT TO)
+    std::string data;                    // the message, dot-stuffing undone, CR LF kept
+
+    // Every header of the name (any case), continuation lines unfolded.
+    std::vector<std::string> headers(std::string_view name) const;
+    // The first such header, or "" when there is none.
+    std::string header(std::string_view name) const;
+    // Every header field's name, in order.
+    std::vector<std::string> headerNames() const;
+    // The body's lines, after the empty line that ends the headers.
+    std::vector<std::string> bodyLines() const;
+};
+
+// A real SMTP server (Python's aiosmtpd) on a free loopback port, for the life of the object.
+// Each message it takes is kept in its folder and read back by `messages`.
+class SmtpTestServer {
+public:
+    enum class Mode {
+        Accept,          // takes every recipient and message
+        RefuseRecipient, // answers every RCPT TO with 550
+    };
+
+    explicit SmtpTestServer(Mode mode = Mode::Accept);
+    ~SmtpTestServer();
+    SmtpTestServer(const SmtpTestServer&) = delete;
+    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+    int port() const { return port_; }
+    // "127.0.0.1:PORT", the form of the SMTP server setting.
+    std::string address() const;
+    // The messages received so far, oldest first.
+    std::vector<ReceivedMail> messages() const;
+
+    // A loopback port nothing listens on.
+    static int closedPort();
+
+private:
+    void stop();
+
+    TempDir dir_;
+    pid_t pid_ = -1;
+    int stdinPipe_ = -1; // closing it tells the server to stop
+    int port_ = 0;
+};
+
+} // namespace torvane::test
