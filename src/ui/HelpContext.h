@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+class QWidget;
+
+namespace torvane::ui {
+
+// Context help: a control carries a help-context number, and F1 opens the help page at the
+// section of the nearest number from the focused control outwards.
+void setHelpContext(QWidget* widget, int context);
+// The number of the widget or of its nearest parent that has one; 0 for none.
+int helpContext(const QWidget* widget);
+
+// The help page's address: the page shipped in the data folder of the base directory (or,
+// failing that, beside the installed program), at the section of the context (0: contents).
+QString helpUrl(const std::filesystem::path& baseDir, int context);
+
+} // namespace torvane::ui

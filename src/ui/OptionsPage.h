@@ -1,0 +1,75 @@
+#pragma once
+
+#include "settings/AppSettings.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace torvane::ui {
+
+class TForm1;
+class Tlogview;
+
+// The Options tab: the settings that survive a restart, the custom message for e-mail reports,
+// and the error log buttons.
+class OptionsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit OptionsPage(TForm1* form, QWidget* parent = nullptr);
+
+    // Every setting shown here (all but the page builder's forwarding).
+    AppSettings settings() const;
+    void setSettings(const AppSettings& settings);
+
+    QStringList customMessage() const;
+    void setCustomMessage(const QStringList& lines);
+
+    // The proxy port as the HTTP clients hold it: the last text of `proxyport` that was a whole
+    // number (80 until one is set).
+    int proxyPortNumber() const { return proxyPortNumber_; }
+
+    void proxycheckClick();
+    void proxyportChange();
+    void BitBtn4Click(); // View Error Log
+    void BitBtn8Click(); // Clear Error Log
+
+    // The viewer opened last, if any.
+    Tlogview* lastLogView() const;
+
+private:
+    QLineEdit* addEdit(const char* name, const char* hint, int helpContext);
+    QCheckBox* addCheck(const char* name, const char* caption, const char* hint, int helpContext);
+    void chooseWav(QLineEdit* path);
+
+    TForm1* form_;
+    QLineEdit* goldname_;
+    QLineEdit* goldurl_;
+    QCheckBox* proxycheck_;
+    QLineEdit* proxyserver_;
+    QLineEdit* proxyport_;
+    QLineEdit* smtpserv_;
+    QLineEdit* fromaddr_;
+    QLineEdit* emailfrom_;
+    QLineEdit* emailsubj_;
+    QCheckBox* subwavchk_;
+    QCheckBox* sitewavchk_;
+    QCheckBox* completewavchk_;
+    QCheckBox* failwavchk_;
+    QLineEdit* subwav_;
+    QLineEdit* sitewav_;
+    QLineEdit* completewav_;
+    QLineEdit* failwav_;
+    QCheckBox* emailcheck_;
+    QCheckBox* htmlcheck_;
+    QCheckBox* textcheck_;
+    QPlainTextEdit* custmemo_;
+    int proxyPortNumber_ = 80;
+    QPointer<Tlogview> lastLogView_;
+};
+
+} // namespace torvane::ui
