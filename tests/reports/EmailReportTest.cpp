@@ -1,6 +1,7 @@
 #include "reports/EmailReport.h"
 #include "reports/EmailSend.h"
-#include "reports/EmailTestHost.h"
+#include "reports/EmailStatusRecorder.h"
+#include "support/ScriptedHost.h"
 #include "support/SmtpTestServer.h"
 
 #include <gmock/gmock.h>
@@ -9,8 +10,8 @@
 namespace torvane {
 namespace {
 
-using test::EmailTestHost;
 using test::RecordingSink;
+using test::ScriptedHost;
 using test::SmtpTestServer;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -232,7 +233,7 @@ TEST(EmailReport, SettingsChecksInTheirOrder) {
               "You must specify an SMTP server on the options tab before you can use EMAIL "
               "reports");
 
-    EmailTestHost host;
+    ScriptedHost host;
     EXPECT_FALSE(checkEmailSettings(host, settings));
     EXPECT_THAT(host.messages, ElementsAre(HasSubstr("SMTP server")));
     EXPECT_TRUE(checkEmailSettings(host, reportSettings()));
@@ -241,7 +242,7 @@ TEST(EmailReport, SettingsChecksInTheirOrder) {
 
 TEST(EmailSend, SendChecksTheServerThenTheRecipientAndSendsNothing) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
     const EmailReportDraft draft{"Subject", {"line"}};
@@ -263,7 +264,7 @@ TEST(EmailSend, SendChecksTheServerThenTheRecipientAndSendsNothing) {
 
 TEST(EmailSend, SendStartsAtTenAndUsesTheSettingsSender) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
 
@@ -283,7 +284,7 @@ TEST(EmailSend, SendStartsAtTenAndUsesTheSettingsSender) {
 
 TEST(EmailSend, AutomaticMailGoesToTheSitesAddressWithTheSubmissionReport) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     const SubmissionRun run = sampleRun();
     const SiteRecord site = sampleSite();
@@ -309,7 +310,7 @@ TEST(EmailSend, AutomaticMailWithoutSettingsSendsNothingAndSaysNothing) {
                                             &AppSettings::emailFrom, &AppSettings::emailSubject}) {
         AppSettings settings = reportSettings(server.address());
         settings.*field = "";
-        EmailTestHost host;
+        ScriptedHost host;
         EXPECT_EQ(sendmail(host, settings, {}, sampleRun(), sampleSite()),
                   AutoMailOutcome::SettingsMissing);
         EXPECT_TRUE(host.messages.empty());
@@ -320,7 +321,7 @@ TEST(EmailSend, AutomaticMailWithoutSettingsSendsNothingAndSaysNothing) {
 
 TEST(EmailSend, AutomaticMailToASiteWithoutAddressShowsTheMessageAndGoesOn) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     SiteRecord site = sampleSite();
     site.email.clear();
 
@@ -334,7 +335,7 @@ TEST(EmailSend, AutomaticMailToASiteWithoutAddressShowsTheMessageAndGoesOn) {
 TEST(EmailSend, AFailedAutomaticMailThrowsForTheRunToStop) {
     {
         SmtpTestServer refusing(SmtpTestServer::Mode::RefuseRecipient);
-        EmailTestHost host;
+        ScriptedHost host;
         RecordingSink sink;
         try {
             sendmail(host, reportSettings(refusing.address()), {}, sampleRun(), sampleSite(),
@@ -348,7 +349,7 @@ TEST(EmailSend, AFailedAutomaticMailThrowsForTheRunToStop) {
         EXPECT_TRUE(host.errors.empty()); // the run shows it, once
     }
     {
-        EmailTestHost host;
+        ScriptedHost host;
         RecordingSink sink;
         const std::string closed = "127.0.0.1:" + std::to_string(SmtpTestServer::closedPort());
         try {
@@ -364,13 +365,13 @@ TEST(EmailSend, AFailedAutomaticMailThrowsForTheRunToStop) {
 
 TEST(EmailSend, CancellingTheRunAbandonsTheAutomaticMail) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     SubmissionRun run = sampleRun();
-    host.atMessagePoint = [&] { run.cancelRequested = true; }; // Cancel pressed during the send
+    host.onProcessEvents = [&] { run.cancelRequested = true; }; // Cancel pressed during the send
 
     EXPECT_EQ(sendmail(host, reportSettings(server.address()), {}, run, sampleSite()),
               AutoMailOutcome::Abandoned);
-    EXPECT_EQ(host.messagePoints, 1);
+    EXPECT_EQ(host.processEventsCalls, 1);
     EXPECT_TRUE(server.messages().empty());
 }
 

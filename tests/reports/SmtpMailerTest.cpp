@@ -1,6 +1,7 @@
 #include "reports/SmtpMailer.h"
-#include "reports/EmailTestHost.h"
+#include "reports/EmailStatusRecorder.h"
 #include "reports/SmtpMessage.h"
+#include "support/ScriptedHost.h"
 #include "support/SmtpTestServer.h"
 
 #include <gmock/gmock.h>
@@ -15,8 +16,8 @@
 namespace torvane {
 namespace {
 
-using test::EmailTestHost;
 using test::RecordingSink;
+using test::ScriptedHost;
 using test::SmtpTestServer;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -54,7 +55,7 @@ std::string decodeQuotedPrintable(const std::vector<std::string>& lines) {
 
 TEST(SmtpMailer, DeliversOnePlainTextMessageWithTheExactLines) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
 
@@ -94,12 +95,12 @@ TEST(SmtpMailer, DeliversOnePlainTextMessageWithTheExactLines) {
         if (status.event == MailEvent::Progress)
             lastPercent = status.progress;
     EXPECT_EQ(lastPercent, 100);
-    EXPECT_GT(host.messagePoints, 0);
+    EXPECT_GT(host.processEventsCalls, 0);
 }
 
 TEST(SmtpMailer, ARefusedRecipientIsAddressRejectedAndNothingIsSent) {
     SmtpTestServer server(SmtpTestServer::Mode::RefuseRecipient);
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
 
@@ -116,7 +117,7 @@ TEST(SmtpMailer, ARefusedRecipientIsAddressRejectedAndNothingIsSent) {
 }
 
 TEST(SmtpMailer, AClosedPortIsAnErrorSendingMail) {
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
 
@@ -130,7 +131,7 @@ TEST(SmtpMailer, AClosedPortIsAnErrorSendingMail) {
 }
 
 TEST(SmtpMailer, AServerSettingThatIsNoHostIsAnErrorSendingMail) {
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
 
@@ -152,12 +153,12 @@ TEST(SmtpMailer, AWaitingSendIsAbandonedAtOnce) {
     ASSERT_EQ(::listen(listener, 4), 0);
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
 
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
-    host.atMessagePoint = [&] {
+    host.onProcessEvents = [&] {
         EXPECT_TRUE(mailer.sending());
-        if (host.messagePoints == 5)
+        if (host.processEventsCalls == 5)
             mailer.abandon(); // as a Close or Cancel handler would
     };
     const auto start = std::chrono::steady_clock::now();
@@ -169,7 +170,7 @@ TEST(SmtpMailer, AWaitingSendIsAbandonedAtOnce) {
     EXPECT_TRUE(result.abandoned);
     EXPECT_FALSE(result.sent);
     EXPECT_FALSE(mailer.sending());
-    EXPECT_EQ(host.messagePoints, 5);
+    EXPECT_EQ(host.processEventsCalls, 5);
     EXPECT_LT(elapsed, std::chrono::seconds(3));
     EXPECT_EQ(sink.texts().back(), "Error Sending Mail");
 }
@@ -212,7 +213,7 @@ TEST(SmtpMailer, LineBreaksInFieldsStartNoHeaderAndNoCommand) {
     for (const InjectionCase& injection : kInjections) {
         SCOPED_TRACE(injection.name);
         SmtpTestServer server;
-        EmailTestHost host;
+        ScriptedHost host;
         RecordingSink sink;
         SmtpMailer mailer(host);
 
@@ -233,7 +234,7 @@ TEST(SmtpMailer, LineBreaksInFieldsStartNoHeaderAndNoCommand) {
 
 TEST(SmtpMailer, ASubjectHoldingALineBreakArrivesAsOneSubjectHeader) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
     MailMessage message = sampleMessage(server.address());
@@ -251,7 +252,7 @@ TEST(SmtpMailer, ASubjectHoldingALineBreakArrivesAsOneSubjectHeader) {
 
 TEST(SmtpMailer, SubjectSenderAndNameAreCutAt255) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
     MailMessage message = sampleMessage(server.address());
@@ -271,7 +272,7 @@ TEST(SmtpMailer, SubjectSenderAndNameAreCutAt255) {
 
 TEST(SmtpMailer, ALineTooLongForSmtpGoesQuotedPrintable) {
     SmtpTestServer server;
-    EmailTestHost host;
+    ScriptedHost host;
     RecordingSink sink;
     SmtpMailer mailer(host);
     MailMessage message = sampleMessage(server.address());

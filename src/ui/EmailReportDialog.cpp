@@ -1,0 +1,159 @@
+#include "ui/EmailReportDialog.h"
+
+#include "reports/EmailSend.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QVBoxLayout>
+
+namespace torvane::ui {
+
+namespace {
+
+// The program keeps its text in the 8-bit code page the mail declares; the widgets hold Unicode.
+constexpr const char* kCodePage = "windows-1252";
+
+QString fromBytes(const std::string& bytes) {
+    QStringDecoder decoder(kCodePage);
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string toBytes(const QString& text) {
+    QStringEncoder encoder(kCodePage);
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder(text)) : text.toLatin1();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString joinLines(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const std::string& line : lines)
+        list << fromBytes(line);
+    return list.join(QLatin1Char('\n'));
+}
+
+std::vector<std::string> splitLines(const QString& text) {
+    std::vector<std::string> lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines.push_back(toBytes(line));
+    return lines;
+}
+
+} // namespace
+
+Temailreport::Temailreport(Host& host, const AppSettings& settings, EmailReportKind kind,
+                           EmailReportInputs inputs, QWidget* parent)
+    : QDialog(parent), host_(host), settings_(settings), kind_(kind), inputs_(std::move(inputs)),
+      mailer_(host), mailto_(new QLineEdit(this)), subject_(new QLineEdit(this)),
+      body_(new QPlainTextEdit(this)), mailprog_(new QLabel(this)),
+      progress_(new QProgressBar(this)), send_(new QPushButton(QStringLiteral("Send"), this)),
+      close_(new QPushButton(QStringLiteral("Close"), this)) {
+    setObjectName("emailreport");
+    setWindowTitle(QStringLiteral("Torvane E-Mail Report"));
+    setModal(true);
+
+    mailto_->setObjectName("mailto");
+    subject_->setObjectName("subject");
+    body_->setObjectName("body");
+    mailprog_->setObjectName("mailprog");
+    progress_->setObjectName("ProgressBar1");
+    send_->setObjectName("BitBtn1");
+    close_->setObjectName("BitBtn2");
+
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    body_->setFont(fixed);
+    body_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    body_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    body_->setMinimumSize(560, 320);
+
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+
+    send_->setDefault(true);
+    send_->setAutoDefault(true);
+    close_->setAutoDefault(false);
+    connect(send_, &QPushButton::clicked, this, &Temailreport::BitBtn1Click);
+    connect(close_, &QPushButton::clicked, this, &Temailreport::BitBtn2Click);
+
+    auto* fields = new QFormLayout;
+    auto* toLabel = new QLabel(QStringLiteral("To:"), this);
+    toLabel->setObjectName("Label1");
+    toLabel->setBuddy(mailto_);
+    auto* subjectLabel = new QLabel(QStringLiteral("Subject:"), this);
+    subjectLabel->setObjectName("Label2");
+    subjectLabel->setBuddy(subject_);
+    fields->addRow(toLabel, mailto_);
+    fields->addRow(subjectLabel, subject_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(mailprog_, 1);
+    buttons->addWidget(progress_, 1);
+    buttons->addWidget(send_);
+    buttons->addWidget(close_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(body_, 1);
+    layout->addLayout(buttons);
+}
+
+void Temailreport::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        loaddata();
+}
+
+void Temailreport::loaddata() {
+    body_->clear();
+    progress_->setValue(0);
+    const EmailReportDraft draft = torvane::loaddata(kind_, settings_, inputs_);
+    subject_->setText(fromBytes(draft.subject));
+    body_->setPlainText(joinLines(draft.body));
+}
+
+void Temailreport::BitBtn1Click() {
+    if (mailer_.sending())
+        return; // pressed again from inside the send's own wait
+    const EmailReportDraft draft{toBytes(subject_->text()), splitLines(body_->toPlainText())};
+    const SendResult result =
+        sendReport(host_, mailer_, settings_, toBytes(mailto_->text()), draft, *this);
+    if (result.sendFailed() && result.outcome != SendOutcome::Abandoned)
+        host_.showError(result.error);
+    done(result.sent() ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void Temailreport::BitBtn2Click() {
+    if (mailer_.sending())
+        mailer_.abandon();
+    body_->clear();
+    progress_->setValue(0);
+    done(QDialog::Rejected);
+}
+
+void Temailreport::reject() {
+    BitBtn2Click();
+}
+
+void Temailreport::mailStatus(const MailStatus& status) {
+    if (!status.text.empty())
+        mailprog_->setText(QString::fromLatin1(status.text.c_str()));
+    if (status.progress >= 0)
+        progress_->setValue(status.progress);
+    if (status.event == MailEvent::Closed)
+        QApplication::beep(); // the information sound
+}
+
+} // namespace torvane::ui
