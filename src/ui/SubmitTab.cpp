@@ -1,11 +1,13 @@
 #include "ui/SubmitTab.h"
 
 #include "batch/BatchLists.h"
+#include "reports/EmailSend.h"
 #include "reports/SubmissionReport.h"
 #include "site/LineList.h"
 #include "site/ProfileStore.h"
 #include "submit/SubmissionRunner.h"
 #include "ui/BatchDialogs.h"
+#include "ui/EmailReportDialog.h"
 #include "ui/HelpContext.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsPage.h"
@@ -503,8 +505,18 @@ void SubmitTab::BitBtn13Click() {
 }
 
 void SubmitTab::BitBtn3Click() {
-    // HOOK(email): check the mail settings and open Temailreport (Submission) once the dialog
-    // lands on main.
+    Host& host = form_->host();
+    const AppSettings appSettings = form_->settings();
+    if (!checkEmailSettings(host, appSettings))
+        return;
+    EmailReportInputs inputs;
+    inputs.customMessage = customMessage();
+    inputs.date = host.shortDate(host.now());
+    inputs.time = host.longTime(host.now());
+    inputs.run = runner().state();
+    inputs.site = form_->siteRecord();
+    Temailreport dialog(host, appSettings, EmailReportKind::Submission, std::move(inputs), this);
+    dialog.exec();
 }
 
 } // namespace torvane::ui

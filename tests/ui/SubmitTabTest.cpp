@@ -6,8 +6,10 @@
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "ui/BatchDialogs.h"
+#include "ui/EmailReportDialog.h"
 #include "ui/EnginesPage.h"
 #include "ui/MainWindow.h"
+#include "ui/OptionsPage.h"
 #include "ui/PauseDialog.h"
 #include "ui/SimpleComboBox.h"
 #include "ui/StatusWidgets.h"
@@ -18,7 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -393,6 +397,24 @@ void SubmitTabTest::runWithSkipPauseAndResume() {
     QCOMPARE(messages_, QStringList{"Your HTML report has been saved"});
     const std::string html = readFile(reportFile).value_or("");
     QVERIFY(html.find("Skipped: Alpha") != std::string::npos);
+
+    // E-Mail checks the mail settings first, then composes the same run in its dialog.
+    messages_.clear();
+    auto* smtp = form_->optionsPage()->findChild<QLineEdit*>("smtpserv");
+    auto* from = form_->optionsPage()->findChild<QLineEdit*>("fromaddr");
+    QVERIFY(smtp && from);
+    smtp->clear();
+    control<QPushButton>("BitBtn3")->click();
+    QCOMPARE(messages_, QStringList{"You must specify an SMTP server on the options tab before "
+                                    "you can use EMAIL reports"});
+    smtp->setText("127.0.0.1");
+    from->setText("owner@site.example");
+    QString body;
+    withDialog<Temailreport>(control<QPushButton>("BitBtn3"), [&](Temailreport* dialog) {
+        body = dialog->body()->toPlainText();
+        dialog->closeButton()->click();
+    });
+    QVERIFY2(body.contains("Skipped: Alpha") && body.contains("Bravo"), qPrintable(body));
 }
 
 void SubmitTabTest::cancelWhileARequestWaits() {
