@@ -51,13 +51,13 @@ EnginesPage::EnginesPage(TForm1* form, QWidget* parent)
     label3_->setObjectName("Label3");
     label3_->setBuddy(listBox2_);
 
-    struct ButtonSpec {
+    struct ButtonDef {
         const char* name;
         const char* caption;
         const char* hint;
         void (EnginesPage::*handler)();
     };
-    const ButtonSpec specs[] = {
+    const ButtonDef definitions[] = {
         {"Button1", "&Move Selected",
          "Moves selected Available engines to the Engines to submit window.",
          &EnginesPage::Button1Click},
@@ -69,11 +69,11 @@ EnginesPage::EnginesPage(TForm1* form, QWidget* parent)
     };
     auto* buttonColumn = new QVBoxLayout;
     buttonColumn->addStretch(1);
-    for (const ButtonSpec& spec : specs) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setToolTip(QString::fromLatin1(spec.hint));
-        connect(button, &QPushButton::clicked, this, spec.handler);
+    for (const ButtonDef& def : definitions) {
+        auto* button = new QPushButton(QString::fromLatin1(def.caption), this);
+        button->setObjectName(QString::fromLatin1(def.name));
+        button->setToolTip(QString::fromLatin1(def.hint));
+        connect(button, &QPushButton::clicked, this, def.handler);
         buttonColumn->addWidget(button);
         buttons_ << button;
     }

@@ -1,37 +1,30 @@
 #include "ui/LogViewer.h"
 
-#include "site/LineList.h"
 #include "submit/ErrorLog.h"
 #include "ui/MainWindow.h"
 #include "ui/QtHost.h"
 #include "ui/Text.h"
-#include "util/FileIo.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace torvane::ui {
 
-namespace {
-constexpr const char* kErrorLogFile = "error.log";
-}
-
 bool errorLogExists() {
-    return std::filesystem::exists(kErrorLogFile);
+    return ErrorLog().exists();
 }
 
 QStringList errorLogLines() {
-    return qsList(readLineList(kErrorLogFile).value_or(std::vector<std::string>{}));
+    return qsList(ErrorLog().lines());
 }
 
 bool clearErrorLog(QtHost& host) {
     try {
-        writeFileAtomic(kErrorLogFile, std::string(ErrorLog::header) + "\r\n");
+        ErrorLog().clear();
     } catch (const std::exception& error) {
         host.showError(error.what());
         return false;

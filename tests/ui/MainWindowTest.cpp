@@ -1,0 +1,263 @@
+// The main window's start-up, close, help and HTTP responses window.
+
+#include "UiTestSupport.h"
+
+#include "settings/SettingsStore.h"
+#include "site/IniFile.h"
+#include "site/LineList.h"
+#include "site/ProfileStore.h"
+#include "ui/DebugWindow.h"
+#include "ui/EnginesPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+QStringList listEntries(const QListWidget* list) {
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    return entries;
+}
+
+const char* kLastSite = "[LastSaved]\r\nFORWARD=https://\r\nURL=www.example.com\r\n"
+                        "TITLE=Example\r\nNAME=Pat\r\n\r\n";
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithTheShippedData();
+    void startsWithoutCategories();
+    void startsWithoutEngineIndex();
+    void announcesAnotherDataVersionOnce();
+    void closeSavesAndTheNextStartRestores();
+    void firstShowSetsTheSchemeWhenThereIsNoLastSite();
+    void helpOpensTheSectionOfTheFocusedControl();
+    void debugWindowShowsTheAnswers();
+    void windowIsFixedAtItsClientSize();
+
+private:
+    ConfigHome config_;
+};
+
+void MainWindowTest::startsWithTheShippedData() {
+    TempDir base;
+    layOutBase(base);
+    base.write("data/custeng.tvx", "Aardvark Engine\r\n");
+    base.write("sites/last.tvx", kLastSite);
+    Window window(base.path());
+    window->FormCreate();
+
+    QCOMPARE(window.messages, QStringList());
+    const QStringList engines = listEntries(window.find<QListWidget>("ListBox1"));
+    const auto shipped = readLineList(base / "data/sites.tvx");
+    QCOMPARE(engines.size(), qsizetype(shipped->size() + 1));
+    QCOMPARE(engines.first(), QStringLiteral("Aardvark Engine"));
+    QVERIFY(engines.contains(QStringLiteral("Yahoo")));
+    QCOMPARE(window.find<QComboBox>("category")->count(),
+             qsizetype(readLineList(base / "data/categories.tvx")->size()));
+    QCOMPARE(window->siteRecord().url, std::string("https://www.example.com"));
+    QCOMPARE(window.find<QLineEdit>("title")->text(), QStringLiteral("Example"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Torvane(tm) 2.04"));
+    QCOMPARE(window->pageControl()->tabText(2), QStringLiteral("Submit"));
+    QCOMPARE(window->pageControl()->count(), 7);
+}
+
+void MainWindowTest::startsWithoutCategories() {
+    TempDir base;
+    layOutBase(base);
+    std::filesystem::remove(base / "data/categories.tvx");
+    base.write("sites/last.tvx", kLastSite);
+    base.write("data/tvversion.tvx", "[VERSION]\r\nversion=1.00\r\n");
+    Window window(base.path());
+    window->FormCreate();
+
+    QCOMPARE(window.messages,
+             QStringList{QStringLiteral("Category Data Missing - Please Re-Install Torvane")});
+    QCOMPARE(window.find<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(window.find<QComboBox>("category")->count(), 0);
+    QCOMPARE(window.find<QLineEdit>("title")->text(), QString());
+    // The version check did not run either.
+    QVERIFY(base.read("data/tvversion.tvx").find("1.00") != std::string::npos);
+}
+
+void MainWindowTest::startsWithoutEngineIndex() {
+    TempDir base;
+    layOutBase(base);
+    std::filesystem::remove(base / "data/sites.tvx");
+    base.write("data/custeng.tvx", "Aardvark Engine\r\n");
+    base.write("sites/last.tvx", kLastSite);
+    Window window(base.path());
+    window->FormCreate();
+
+    QCOMPARE(window.messages,
+             QStringList{QStringLiteral("Search Engine Index Missing - Please Re-Install or update "
+                                        "datafiles.")});
+    QVERIFY(window.find<QComboBox>("category")->count() > 100);
+    QCOMPARE(window.find<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(window.find<QLineEdit>("title")->text(), QString());
+}
+
+void MainWindowTest::announcesAnotherDataVersionOnce() {
+    TempDir base;
+    layOutBase(base);
+    base.write("data/tvversion.tvx", "[VERSION]\r\nversion=2.10\r\n");
+    {
+        Window window(base.path());
+        window->FormCreate();
+        QCOMPARE(window.messages.size(), 1);
+        QVERIFY(window.messages[0].startsWith(
+            "You are running an outdated version of Torvane.  Please visit Quillon at "));
+        QVERIFY(window.messages[0].endsWith(
+            " to get version 2.10.  This message will display only once."));
+    }
+    QCOMPARE(IniFile(base / "data/tvversion.tvx").readString("VERSION", "version", ""),
+             std::string("2.04"));
+    Window again(base.path());
+    again->FormCreate();
+    QCOMPARE(again.messages, QStringList());
+}
+
+void MainWindowTest::closeSavesAndTheNextStartRestores() {
+    TempDir base;
+    layOutBase(base);
+    SiteRecord site;
+    {
+        Window window(base.path());
+        window->FormCreate();
+        window->show();
+        site = window->siteRecord();
+        site.url1 = "http://";
+        site.url2 = "www.example.org";
+        site.updateUrl();
+        site.title = "Example Org";
+        site.desc = "first\r\nsecond";
+        site.category = "Miscellaneous";
+        site.keys[17] = "last keyword";
+        site.fax = "555-0100";
+        window->setSiteRecord(site);
+        window.find<QLineEdit>("goldname")->setText("Pat's Promotions");
+        window.find<QCheckBox>("proxycheck")->setChecked(true);
+        window.find<QLineEdit>("proxyserver")->setText("127.0.0.1");
+        window.find<QLineEdit>("proxyport")->setText("8888");
+        window.find<QCheckBox>("htmlcheck")->setChecked(true);
+        window.find<QCheckBox>("forwardcheck")->setChecked(true);
+        window.find<QPlainTextEdit>("custmemo")->setPlainText("Hello\nWorld");
+        window.find<QPushButton>("BitBtn5")->click();
+        QVERIFY(!window->enginesToSubmit().isEmpty());
+        QVERIFY(window->close());
+        QCOMPARE(window.messages, QStringList());
+    }
+    QVERIFY(std::filesystem::exists(config_.path() / "Software/Quillon/Torvane.ini"));
+    // The description is kept as one line: each memo line followed by a blank.
+    site.desc = "first second ";
+    QCOMPARE(ProfileStore(base.path()).readLastSite(), site);
+    QCOMPARE(*readLineList(base / "sites/custmsg.tvx"),
+             (std::vector<std::string>{"Hello", "World"}));
+
+    Window again(base.path());
+    again->FormCreate();
+    again->show();
+    QCOMPARE(again->siteRecord(), site);
+    const AppSettings settings = again->settings();
+    QCOMPARE(settings.goldName, std::string("Pat's Promotions"));
+    QVERIFY(settings.proxy);
+    QVERIFY(again.find<QLineEdit>("proxyserver")->isEnabled());
+    QCOMPARE(settings.proxyServer, std::string("127.0.0.1"));
+    QCOMPARE(again->proxyPortNumber(), 8888);
+    QVERIFY(settings.autoHtml);
+    QVERIFY(!settings.autoText);
+    QVERIFY(settings.pbForward);
+    QCOMPARE(again.find<QPlainTextEdit>("custmemo")->toPlainText(), QStringLiteral("Hello\nWorld"));
+    QVERIFY(again->enginesToSubmit().isEmpty());
+    again->close();
+    std::filesystem::remove(config_.path() / "Software/Quillon/Torvane.ini");
+}
+
+void MainWindowTest::firstShowSetsTheSchemeWhenThereIsNoLastSite() {
+    TempDir base;
+    layOutBase(base);
+    Window window(base.path());
+    window->FormCreate();
+    QCOMPARE(window->siteRecord().url1, std::string());
+    window->show();
+    QCOMPARE(window->siteRecord().url1, std::string("http://"));
+}
+
+void MainWindowTest::helpOpensTheSectionOfTheFocusedControl() {
+    TempDir base;
+    layOutBase(base);
+    Window window(base.path());
+    window->FormCreate();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
+
+    QLineEdit* name = window.find<QLineEdit>("name");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_F1);
+    QCOMPARE(window.browsed.size(), 1);
+    QVERIFY2(window.browsed[0].endsWith("/data/help/torvane.html#context-1060"),
+             qPrintable(window.browsed[0]));
+    QVERIFY(window.browsed[0].startsWith("file://"));
+
+    window->Help2Click();
+    QVERIFY(window.browsed[1].endsWith("/data/help/torvane.html"));
+    const QString page = QString::fromUtf8(base.read("data/help/torvane.html"));
+    QVERIFY(page.contains("id=\"context-1060\""));
+}
+
+void MainWindowTest::debugWindowShowsTheAnswers() {
+    TempDir base;
+    Window window(base.path());
+    // Before Debug, answers are kept nowhere.
+    window->host().transferEvent(TransferEvent::Chunk, "lost");
+    QVERIFY(!window->lastDebugWindow());
+
+    window->openDebugWindow();
+    ui::Tdebugfrm* debug = window->lastDebugWindow();
+    QVERIFY(debug && debug->isVisible());
+    QCOMPARE(debug->size(), QSize(701, 460));
+    window->host().transferEvent(TransferEvent::Start, "");
+    for (const char* chunk : {"<html>", "<body>ok</body>", "</html>"})
+        window->host().transferEvent(TransferEvent::Chunk, chunk);
+    window->host().transferEvent(TransferEvent::End, "");
+    const QString rule(32, '=');
+    QCOMPARE(debug->debuglist()->toPlainText().split('\n'),
+             (QStringList{"", rule, "<html>", "<body>ok</body>", "</html>", "DONE", rule}));
+
+    // Closed windows keep taking the answers; a second Debug opens a window of its own.
+    debug->findChild<QPushButton*>("Button1")->click();
+    QVERIFY(!debug->isVisible());
+    window->host().transferEvent(TransferEvent::Chunk, "hidden");
+    QVERIFY(debug->debuglist()->toPlainText().endsWith("hidden"));
+    window->openDebugWindow();
+    QVERIFY(window->lastDebugWindow() != debug);
+    window->host().transferEvent(TransferEvent::Chunk, "next");
+    QVERIFY(!debug->debuglist()->toPlainText().endsWith("next"));
+    QVERIFY(window->lastDebugWindow()->debuglist()->toPlainText().endsWith("next"));
+}
+
+void MainWindowTest::windowIsFixedAtItsClientSize() {
+    TempDir base;
+    Window window(base.path());
+    window->show();
+    QCOMPARE(window->centralWidget()->size(), QSize(601, 410));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
