@@ -21,7 +21,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -148,7 +147,6 @@ void SubmitTab::buildControls() {
     sitestosubmitcb_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     sitestosubmitcb_->setMinimumContentsLength(12);
     sitestosubmitcb_->installEventFilter(this);
-    sitestosubmitcb_->lineEdit()->installEventFilter(this);
     ListBox4_ = named(new QListWidget(this), "ListBox4");
     setHelpContext(ListBox4_, 1045);
     setHelpContext(sitestosubmitcb_, 1045);
@@ -288,14 +286,6 @@ void SubmitTab::appendSite(const std::string& address) {
     showSites();
 }
 
-void SubmitTab::setPickerText(const QString& text) {
-    sitestosubmitcb_->setEditText(text);
-}
-
-void SubmitTab::setEnginesLabel(const QString& text) {
-    Label2_->setText(text);
-}
-
 void SubmitTab::enginesChanged() {
     std::vector<std::string> engines = bytesList(form_->enginesToSubmit());
     showEnginesLeft(engines);
@@ -319,9 +309,7 @@ void SubmitTab::sitestosubmitcbEnter() {
 }
 
 bool SubmitTab::eventFilter(QObject* watched, QEvent* event) {
-    // The picker's edit line takes the focus for the box, so either can report it.
-    if (event->type() == QEvent::FocusIn &&
-        (watched == sitestosubmitcb_ || watched == sitestosubmitcb_->lineEdit()))
+    if (event->type() == QEvent::FocusIn && watched == sitestosubmitcb_)
         sitestosubmitcbEnter();
     return QWidget::eventFilter(watched, event);
 }

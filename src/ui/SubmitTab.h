@@ -43,9 +43,6 @@ public:
     const torvane::SitesToSubmit& sitesToSubmit() const { return sites_; }
     // Import and AutoRun: the address goes in even when the list holds it already.
     void appendSite(const std::string& address);
-    // Tab housekeeping of the main window: the picker's text and the label over ListBox3.
-    void setPickerText(const QString& text);
-    void setEnginesLabel(const QString& text);
 
     // RunView
     void showRun(const torvane::RunDisplay& display, const torvane::SubmissionRun& run) override;

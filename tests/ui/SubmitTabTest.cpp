@@ -225,8 +225,9 @@ void SubmitTabTest::sitesListKeepsItsRules() {
     base_->write("sites/tvxurls.tvx", "http://saved.example/\r\nhttp://other.example/\r\n");
     auto* picker = control<QComboBox>("sitestosubmitcb");
     picker->setEditText("typed");
-    tab()->sitestosubmitcbEnter();
-    QCOMPARE(picker->count(), 2);
+    QApplication::setActiveWindow(form_.get());
+    picker->setFocus();
+    QTRY_COMPARE(picker->count(), 2);
     QCOMPARE(picker->currentText(), QStringLiteral("typed"));
 }
 
