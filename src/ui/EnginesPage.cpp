@@ -128,7 +128,7 @@ void EnginesPage::showAvailableCount() {
 
 // ListBox2 changed: the Submit tab's copy follows, and the count is shown.
 void EnginesPage::chosenChanged() {
-    QMetaObject::invokeMethod(form_->submitTab(), "enginesChanged");
+    form_->submitTab()->enginesChanged();
     label3_->setText(qs(enginesToSubmitCaption(size_t(listBox2_->count()))));
 }
 
@@ -146,12 +146,14 @@ void EnginesPage::Button1Click() {
 void EnginesPage::Button2Click() {
     setChosen(qsList(selectAllEngines(bytesList(available()))));
     chosenChanged();
+    form_->submitTab()->setEnginesLabel(QStringLiteral("Engines to Submit:"));
     form_->showPage(TForm1::Page::Submit);
 }
 
 void EnginesPage::BitBtn5Click() {
     setChosen(qsList(majorEngines()));
     chosenChanged();
+    form_->submitTab()->setEnginesLabel(QStringLiteral("Engines to Submit:"));
 }
 
 void EnginesPage::Button3Click() {

@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTabBar>
@@ -193,13 +192,11 @@ void TForm1::showPage(Page page) {
 
 void TForm1::PageControl1Change(int index) {
     const QString url = qs(siteRecord().url);
-    if (!url.isEmpty() && url != QLatin1String("http://")) {
-        if (auto* picker = submit_->findChild<QComboBox*>(QStringLiteral("sitestosubmitcb")))
-            picker->setEditText(url);
-    }
+    if (!url.isEmpty() && url != QLatin1String("http://"))
+        submit_->setPickerText(url);
     emit pageChanged(index);
     if (index == static_cast<int>(Page::Submit))
-        QMetaObject::invokeMethod(submit_, "tabEntered");
+        submit_->tabEntered();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -111,11 +111,14 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     report->addWidget(caption("&URL on Reports:", goldurl_), 1, 0);
     report->addWidget(goldurl_, 1, 1);
 
-    auto* proxy = new QHBoxLayout;
-    proxy->addWidget(proxycheck_);
-    proxy->addWidget(proxyserver_, 1);
-    proxy->addWidget(caption("Po&rt", proxyport_));
-    proxy->addWidget(proxyport_);
+    auto* proxy = new QGridLayout;
+    proxy->addWidget(proxycheck_, 0, 0);
+    auto* portRow = new QHBoxLayout;
+    portRow->addStretch(1);
+    portRow->addWidget(caption("Po&rt", proxyport_));
+    portRow->addWidget(proxyport_);
+    proxy->addLayout(portRow, 0, 1);
+    proxy->addWidget(proxyserver_, 1, 0, 1, 2);
 
     auto* mail = new QGridLayout;
     mail->addWidget(caption("S&MTP Server:", smtpserv_), 0, 0);
@@ -127,7 +130,9 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     mail->addWidget(caption("Su&bject:", emailsubj_), 3, 0);
     mail->addWidget(emailsubj_, 3, 1);
 
+    // Each sound: its check box, and below it the picker button at the left of the path.
     auto* sounds = new QGridLayout;
+    sounds->setColumnMinimumWidth(0, 0);
     const std::pair<QCheckBox*, QLineEdit*> rows[] = {{subwavchk_, subwav_},
                                                       {sitewavchk_, sitewav_},
                                                       {completewavchk_, completewav_},
@@ -141,11 +146,11 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         pick->setToolTip(QStringLiteral("Select a WAV Sound"));
         setHelpContext(pick, 1056);
         connect(pick, &QToolButton::clicked, this, [this, path] { chooseWav(path); });
-        sounds->addWidget(rows[row].first, row, 0);
-        sounds->addWidget(pick, row, 1);
-        sounds->addWidget(path, row, 2);
+        sounds->addWidget(rows[row].first, 2 * row, 0, 1, 2);
+        sounds->addWidget(pick, 2 * row + 1, 0);
+        sounds->addWidget(path, 2 * row + 1, 1);
     }
-    sounds->setColumnStretch(2, 1);
+    sounds->setColumnStretch(1, 1);
 
     auto* autoReports = new QHBoxLayout;
     autoReports->addWidget(emailcheck_);
@@ -161,14 +166,14 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     left->addWidget(group("Report Data", report));
     left->addWidget(group("Firewall / Proxy", proxy));
     left->addWidget(group("E-Mail Reports", mail));
+    left->addWidget(group("Auto Reports", autoReports));
     left->addStretch(1);
-    left->addLayout(logButtons);
 
     auto* right = new QVBoxLayout;
     right->addWidget(group("Wav Sounds", sounds));
-    right->addWidget(group("Auto Reports", autoReports));
     right->addWidget(caption("Custom Message for E-Mail Reports:", custmemo_));
     right->addWidget(custmemo_, 1);
+    right->addLayout(logButtons);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

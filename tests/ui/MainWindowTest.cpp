@@ -45,6 +45,7 @@ private slots:
     void announcesAnotherDataVersionOnce();
     void closeSavesAndTheNextStartRestores();
     void firstShowSetsTheSchemeWhenThereIsNoLastSite();
+    void changingTabsHandsTheSiteToTheSubmitTab();
     void helpOpensTheSectionOfTheFocusedControl();
     void debugWindowShowsTheAnswers();
     void windowIsFixedAtItsClientSize();
@@ -195,6 +196,33 @@ void MainWindowTest::firstShowSetsTheSchemeWhenThereIsNoLastSite() {
     QCOMPARE(window->siteRecord().url1, std::string());
     window->show();
     QCOMPARE(window->siteRecord().url1, std::string("http://"));
+}
+
+void MainWindowTest::changingTabsHandsTheSiteToTheSubmitTab() {
+    TempDir base;
+    layOutBase(base);
+    Window window(base.path());
+    window->FormCreate();
+    window->show();
+    auto* picker = window.find<QComboBox>("sitestosubmitcb");
+    auto* sites = window.find<QListWidget>("ListBox4");
+
+    // A bare scheme is no site: nothing moves.
+    window->showPage(ui::TForm1::Page::Engines);
+    window->showPage(ui::TForm1::Page::Submit);
+    QCOMPARE(picker->currentText(), QString());
+    QCOMPARE(sites->count(), 0);
+
+    SiteRecord site = window->siteRecord();
+    site.url2 = "www.example.com";
+    site.updateUrl();
+    window->setSiteRecord(site);
+    window->showPage(ui::TForm1::Page::Options);
+    QCOMPARE(picker->currentText(), QStringLiteral("http://www.example.com"));
+    window->showPage(ui::TForm1::Page::Submit);
+    window->showPage(ui::TForm1::Page::SiteData);
+    window->showPage(ui::TForm1::Page::Submit);
+    QCOMPARE(listEntries(sites), QStringList{"http://www.example.com"});
 }
 
 void MainWindowTest::helpOpensTheSectionOfTheFocusedControl() {

@@ -1,0 +1,145 @@
+// Every tab and window shows its controls whole: no caption cut short, no control outside its
+// window. With TORVANE_SCREENSHOT_DIR set, each one is also saved there as a PNG to look at.
+
+#include "UiTestSupport.h"
+
+#include "ui/AboutBox.h"
+#include "ui/DebugWindow.h"
+#include "ui/LogViewer.h"
+#include "ui/SiteLoadDialog.h"
+#include "ui/SiteSaveDialog.h"
+#include "ui/SplashWindow.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+void save(QWidget* widget, const QString& name) {
+    const QByteArray dir = qgetenv("TORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    QVERIFY(widget->grab().save(QString::fromLocal8Bit(dir) + '/' + name + ".png"));
+}
+
+// The controls whose text must show whole, and the room each has for it.
+void checkWhole(QWidget* top, const QString& where) {
+    const QRect window = top->rect();
+    for (QWidget* child : top->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(top) || child->window() != top->window())
+            continue;
+        const QRect box(child->mapTo(top, QPoint(0, 0)), child->size());
+        QVERIFY2(window.contains(box), qPrintable(where + ": " + child->objectName() + " " +
+                                                  child->metaObject()->className() +
+                                                  " lies outside its window"));
+        const bool hasText = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+                             qobject_cast<QGroupBox*>(child);
+        if (!hasText)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(child); label && label->text().isEmpty())
+            continue;
+        const QSize wanted = child->minimumSizeHint().expandedTo(QSize(0, 0));
+        QVERIFY2(child->width() >= wanted.width() && child->height() >= wanted.height(),
+                 qPrintable(QStringLiteral("%1: %2 \"%3\" is cut: %4x%5 for %6x%7")
+                                .arg(where, child->metaObject()->className(),
+                                     child->property("text").toString())
+                                .arg(child->width())
+                                .arg(child->height())
+                                .arg(wanted.width())
+                                .arg(wanted.height())));
+    }
+}
+
+} // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyTabShowsItsControlsWhole();
+    void dialogsShowTheirControlsWhole();
+
+private:
+    ConfigHome config_;
+    TempDir base_;
+    std::unique_ptr<Window> window_;
+};
+
+void LayoutTest::initTestCase() {
+    layOutBase(base_);
+    base_.write("sites/last.tvx", "[LastSaved]\r\nFORWARD=http://\r\nURL=www.example.com\r\n"
+                                  "TITLE=Example Widgets\r\nCATEGORY=Business => General\r\n\r\n");
+    window_ = std::make_unique<Window>(base_.path());
+    (*window_)->FormCreate();
+    (*window_)->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_->form.get()));
+}
+
+void LayoutTest::everyTabShowsItsControlsWhole() {
+    ui::TForm1* form = window_->form.get();
+    QTabWidget* tabs = form->pageControl();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(20);
+        checkWhole(tabs->widget(i), tabs->tabText(i));
+        save(form, QStringLiteral("tab%1-%2").arg(i + 1).arg(tabs->tabText(i).remove(' ')));
+    }
+    checkWhole(form, QStringLiteral("main window"));
+}
+
+void LayoutTest::dialogsShowTheirControlsWhole() {
+    ui::TForm1* form = window_->form.get();
+    ui::TAboutBox about(form);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    checkWhole(&about, QStringLiteral("About"));
+    save(&about, QStringLiteral("about"));
+
+    ui::Tsitesave saveDialog(form);
+    saveDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&saveDialog));
+    checkWhole(&saveDialog, QStringLiteral("Save Site Profile"));
+    save(&saveDialog, QStringLiteral("sitesave"));
+
+    ui::Tsiteload loadDialog(form);
+    loadDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&loadDialog));
+    checkWhole(&loadDialog, QStringLiteral("Load Site Profile"));
+    save(&loadDialog, QStringLiteral("siteload"));
+
+    ui::Tlogview viewer(form);
+    viewer.setLines({"Torvane Error Log...", "=-=-=-=-", "User Skipped Engine: Excite"});
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    checkWhole(&viewer, QStringLiteral("Error Log"));
+    save(&viewer, QStringLiteral("logview"));
+
+    ui::Tsplashfrm splash(0);
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QCOMPARE(splash.size(), QSize(270, 91));
+    save(&splash, QStringLiteral("splash"));
+
+    ui::Tdebugfrm debug(form);
+    debug.show();
+    debug.transfer(TransferEvent::Start, "");
+    debug.transfer(TransferEvent::Chunk, "<html><body>Thank you for your submission</body></html>");
+    debug.transfer(TransferEvent::End, "");
+    QVERIFY(QTest::qWaitForWindowExposed(&debug));
+    checkWhole(&debug, QStringLiteral("HTTP Responses"));
+    save(&debug, QStringLiteral("debug"));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "LayoutTest.moc"
