@@ -9,13 +9,10 @@ namespace torvane {
 BatchLists::BatchLists(std::filesystem::path baseDir) : baseDir_(std::move(baseDir)) {}
 
 std::optional<std::string> BatchLists::nameProblem(const std::string& name) {
-    if (name.empty())
-        return "Please enter a name for the batch list.";
-    // The name becomes a file name inside `sites`; anything that could reach another folder is
-    // refused rather than quietly changed.
-    if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
-        name.find("..") != std::string::npos)
-        return "A batch list name cannot contain \"/\", \"\\\" or \"..\". "
+    // The name becomes one file name inside `sites` ("" + ".tvb" and ".." + ".tvb" included), so
+    // only a separator could reach another folder; a line break would split the name in the index.
+    if (name.find_first_of(std::string("/\\\0\r\n", 5)) != std::string::npos)
+        return "A batch list name cannot contain \"/\", \"\\\" or a line break. "
                "Please choose another name.";
     return std::nullopt;
 }
@@ -39,7 +36,7 @@ void BatchLists::save(const std::string& name, const std::vector<std::string>& e
     const std::filesystem::path file = listFile(name);
     std::filesystem::create_directories(file.parent_path());
     std::vector<std::string> index = names();
-    if (std::find(index.begin(), index.end(), name) == index.end())
+    if (!name.empty() && std::find(index.begin(), index.end(), name) == index.end())
         index.push_back(name);
     writeLineList(baseDir_ / kIndexFile, index);
     writeLineList(file, entries);

@@ -26,7 +26,7 @@ public:
     explicit BatchLists(std::filesystem::path baseDir);
 
     // The text to show when a name typed by the user cannot be a list file inside `sites`
-    // (empty, or holding "/", "\", ".." or a NUL byte); nothing when the name is usable.
+    // (holding "/", "\", a line break or a NUL byte); nothing when the name is usable.
     static std::optional<std::string> nameProblem(const std::string& name);
 
     bool indexExists() const;
@@ -35,8 +35,8 @@ public:
     // sites/NAME.tvb; throws BatchListError for an unusable name.
     std::filesystem::path listFile(const std::string& name) const;
 
-    // Save: the name joins the index (unless it is there already), the index is rewritten, then
-    // the list file is replaced with the entries. Throws BatchListError for an unusable name
+    // Save: the name joins the index (unless it is empty or there already), the index is rewritten,
+    // then the list file is replaced with the entries. Throws BatchListError for an unusable name
     // (nothing written) and std::runtime_error when a file cannot be written.
     void save(const std::string& name, const std::vector<std::string>& entries) const;
     // Load: the lines of the list file. Throws BatchListError when the name is unusable or the

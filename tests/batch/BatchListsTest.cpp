@@ -56,8 +56,8 @@ TEST(BatchLists, RefusesNamesThatCouldLeaveTheSitesFolder) {
     base.write("sites/tvxbatch.tvx", "kept\r\n");
     BatchLists lists(base.path());
     const std::string withNul("a\0b", 3);
-    for (const std::string& name : {std::string(), std::string("../escape"), std::string("a/b"),
-                                    std::string("..\\up"), std::string(".."), withNul}) {
+    for (const std::string& name : {std::string("../escape"), std::string("a/b"),
+                                    std::string("..\\up"), std::string("two\r\nlines"), withNul}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(BatchLists::nameProblem(name).has_value());
         EXPECT_THROW(lists.save(name, {"http://x.example/"}), BatchListError);
@@ -67,6 +67,11 @@ TEST(BatchLists, RefusesNamesThatCouldLeaveTheSitesFolder) {
     EXPECT_EQ(base.read("sites/tvxbatch.tvx"), "kept\r\n");
     EXPECT_FALSE(std::filesystem::exists(base / "escape.tvb"));
     EXPECT_FALSE(std::filesystem::exists(base / "sites/a"));
-    for (const char* name : {"weekly", "My sites 2.0", ".hidden", "a.b"})
+    for (const char* name : {"weekly", "My sites 2.0", ".hidden", "a.b", "a..b", "..", ""})
         EXPECT_FALSE(BatchLists::nameProblem(name).has_value()) << name;
+    // An empty name saves the list as "sites/.tvb", which the load reaches with an empty name.
+    lists.save("", {"http://x.example/"});
+    EXPECT_EQ(base.read("sites/.tvb"), "http://x.example/\r\n");
+    EXPECT_EQ(lists.load(""), (std::vector<std::string>{"http://x.example/"}));
+    EXPECT_EQ(base.read("sites/tvxbatch.tvx"), "kept\r\n");
 }
