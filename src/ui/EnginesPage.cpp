@@ -126,6 +126,12 @@ void EnginesPage::showAvailableCount() {
     label1_->setText(qs(availableEnginesCaption(size_t(listBox1_->count()))));
 }
 
+// The Submit tab's caption over its copy of the list.
+void EnginesPage::showEnginesToSubmitCaption() {
+    if (auto* label = form_->submitTab()->findChild<QLabel*>(QStringLiteral("Label2")))
+        label->setText(QStringLiteral("Engines to Submit:"));
+}
+
 // ListBox2 changed: the Submit tab's copy follows, and the count is shown.
 void EnginesPage::chosenChanged() {
     form_->submitTab()->enginesChanged();
@@ -146,14 +152,14 @@ void EnginesPage::Button1Click() {
 void EnginesPage::Button2Click() {
     setChosen(qsList(selectAllEngines(bytesList(available()))));
     chosenChanged();
-    form_->submitTab()->setEnginesLabel(QStringLiteral("Engines to Submit:"));
+    showEnginesToSubmitCaption();
     form_->showPage(TForm1::Page::Submit);
 }
 
 void EnginesPage::BitBtn5Click() {
     setChosen(qsList(majorEngines()));
     chosenChanged();
-    form_->submitTab()->setEnginesLabel(QStringLiteral("Engines to Submit:"));
+    showEnginesToSubmitCaption();
 }
 
 void EnginesPage::Button3Click() {

@@ -37,6 +37,7 @@ public:
 private:
     void setChosen(const QStringList& engines);
     void chosenChanged();
+    void showEnginesToSubmitCaption();
 
     TForm1* form_;
     QListWidget* listBox1_;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTabBar>
@@ -192,8 +193,10 @@ void TForm1::showPage(Page page) {
 
 void TForm1::PageControl1Change(int index) {
     const QString url = qs(siteRecord().url);
-    if (!url.isEmpty() && url != QLatin1String("http://"))
-        submit_->setPickerText(url);
+    if (!url.isEmpty() && url != QLatin1String("http://")) {
+        if (auto* picker = submit_->findChild<QComboBox*>(QStringLiteral("sitestosubmitcb")))
+            picker->setEditText(url);
+    }
     emit pageChanged(index);
     if (index == static_cast<int>(Page::Submit))
         submit_->tabEntered();
