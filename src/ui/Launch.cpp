@@ -1,5 +1,6 @@
 #include "ui/Launch.h"
 
+#include "ui/Application.h"
 #include "ui/Artwork.h"
 #include "ui/MainWindow.h"
 #include "ui/SplashWindow.h"
@@ -13,7 +14,7 @@
 namespace torvane::ui {
 
 int launch(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(TForm1::kVersion));
     QApplication::setWindowIcon(programIcon());

@@ -266,6 +266,9 @@ Tdebugfrm* TForm1::lastDebugWindow() const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A run in progress ends here rather than going on behind a closed window.
+    if (submit_->running())
+        submit_->BitBtn2Click();
     FormClose();
     event->accept();
 }

@@ -17,6 +17,7 @@ Tsplashfrm::Tsplashfrm(int minimumMs)
         move(screen->geometry().center() - rect().center());
     splashtimer_.setObjectName("splashtimer");
     splashtimer_.setSingleShot(true);
+    splashtimer_.setTimerType(Qt::PreciseTimer); // never shorter than its interval
     connect(&splashtimer_, &QTimer::timeout, this, &Tsplashfrm::splashtimerTimer);
     splashtimer_.start(minimumMs);
 }

@@ -39,10 +39,11 @@ void checkWhole(QWidget* top, const QString& where) {
         if (!child->isVisibleTo(top) || child->window() != top->window())
             continue;
         const QRect box(child->mapTo(top, QPoint(0, 0)), child->size());
-        QVERIFY2(window.contains(box), qPrintable(where + ": " + child->objectName() + " " +
-                                                  child->metaObject()->className() +
-                                                  " lies outside its window"));
-        const bool hasText = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+        QVERIFY2(window.contains(box),
+                 qPrintable(where + ": " + child->objectName() + " " +
+                            child->metaObject()->className() + " lies outside its window"));
+        const bool hasText = qobject_cast<QLabel*>(child) ||
+                             qobject_cast<QAbstractButton*>(child) ||
                              qobject_cast<QGroupBox*>(child);
         if (!hasText)
             continue;

@@ -8,6 +8,7 @@
 #include "site/ProfileStore.h"
 #include "ui/DebugWindow.h"
 #include "ui/EnginesPage.h"
+#include "ui/SplashWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,7 @@ private slots:
     void helpOpensTheSectionOfTheFocusedControl();
     void debugWindowShowsTheAnswers();
     void windowIsFixedAtItsClientSize();
+    void splashStaysItsTimeAndNoLonger();
 
 private:
     ConfigHome config_;
@@ -285,6 +287,25 @@ void MainWindowTest::windowIsFixedAtItsClientSize() {
     QCOMPARE(window->centralWidget()->size(), QSize(601, 410));
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void MainWindowTest::splashStaysItsTimeAndNoLonger() {
+    // A quick start waits for the timer.
+    QElapsedTimer clock;
+    clock.start();
+    ui::Tsplashfrm quick(300);
+    QVERIFY(quick.showing());
+    quick.waitUntilDone();
+    QVERIFY(!quick.showing());
+    QVERIFY(clock.elapsed() >= 300);
+
+    // A start slower than the timer goes on at once.
+    ui::Tsplashfrm slow(50);
+    QThread::msleep(200);
+    clock.restart();
+    slow.waitUntilDone();
+    QVERIFY(!slow.showing());
+    QVERIFY(clock.elapsed() < 1000);
 }
 
 QTEST_MAIN(MainWindowTest)
