@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 using namespace torvane;
@@ -33,6 +34,7 @@ private slots:
     void selectAllTakesEveryEngineAndShowsTheSubmitTab();
     void allMajorEnginesReplacesTheChoice();
     void doubleClickRemovesAndClearEmpties();
+    void focusOnTheTabsCountsTheEngines();
 
 private:
     ConfigHome config_;
@@ -121,6 +123,14 @@ void EnginesTabTest::doubleClickRemovesAndClearEmpties() {
     window->setEngineButtonsEnabled(true);
     window.find<QPushButton>("Button3")->click();
     QCOMPARE(chosen_->count(), 0);
+}
+
+void EnginesTabTest::focusOnTheTabsCountsTheEngines() {
+    Window& window = *window_;
+    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
+    window->pageControl()->tabBar()->setFocus();
+    QCOMPARE(window.find<QLabel>("label1")->text(),
+             QStringLiteral("%1 Search Engines Available").arg(available_->count()));
 }
 
 QTEST_MAIN(EnginesTabTest)

@@ -51,6 +51,7 @@ private slots:
     void debugWindowShowsTheAnswers();
     void windowIsFixedAtItsClientSize();
     void splashStaysItsTimeAndNoLonger();
+    void soundThatCannotPlayReturns();
 
 private:
     ConfigHome config_;
@@ -306,6 +307,17 @@ void MainWindowTest::splashStaysItsTimeAndNoLonger() {
     slow.waitUntilDone();
     QVERIFY(!slow.showing());
     QVERIFY(clock.elapsed() < 1000);
+}
+
+void MainWindowTest::soundThatCannotPlayReturns() {
+    TempDir base;
+    base.write("broken.wav", "not a sound");
+    ui::QtHost host;
+    QElapsedTimer clock;
+    clock.start();
+    host.playSound((base / "missing.wav").string());
+    host.playSound((base / "broken.wav").string());
+    QVERIFY(clock.elapsed() < 15000);
 }
 
 QTEST_MAIN(MainWindowTest)
