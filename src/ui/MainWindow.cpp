@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -194,8 +195,12 @@ void TForm1::showPage(Page page) {
 void TForm1::PageControl1Change(int index) {
     const QString url = qs(siteRecord().url);
     if (!url.isEmpty() && url != QLatin1String("http://")) {
-        if (auto* picker = submit_->findChild<QComboBox*>(QStringLiteral("sitestosubmitcb")))
+        if (auto* picker = submit_->findChild<QComboBox*>(QStringLiteral("sitestosubmitcb"))) {
             picker->setEditText(url);
+            // Show the start of a long address rather than its end.
+            if (picker->lineEdit())
+                picker->lineEdit()->setCursorPosition(0);
+        }
     }
     emit pageChanged(index);
     if (index == static_cast<int>(Page::Submit))
