@@ -13,6 +13,18 @@ char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 
 
 std::string_view cut(std::string_view text) { return text.substr(0, IniFile::kMaxLine); }
 
+// A "[name]" line must fit the line limit, or the next read would not see a section there.
+constexpr size_t kMaxSectionName = IniFile::kMaxLine - 2;
+
+// What a handed-in name or value can be on a line of its own: up to its first line break (a
+// break would end the line and start another, read as a key or a section of its own), and at most
+// `limit` characters.
+std::string_view oneLine(std::string_view text, size_t limit) {
+    return text.substr(0, text.find_first_of("\r\n")).substr(0, limit);
+}
+std::string_view sectionName(std::string_view text) { return oneLine(text, kMaxSectionName); }
+std::string_view keyName(std::string_view text) { return oneLine(text, IniFile::kMaxLine); }
+
 // The key of a line: the text before its first "=", or nothing when it has none.
 bool lineKey(std::string_view line, std::string_view& key) {
     const size_t eq = line.find('=');
@@ -91,12 +103,12 @@ std::string_view IniFile::own(std::string text) {
 }
 
 IniFile::Section* IniFile::findSection(std::string_view name) {
-    auto it = index_.find(foldCase(cut(name)));
+    auto it = index_.find(foldCase(sectionName(name)));
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::findSection(std::string_view name) const {
-    auto it = index_.find(foldCase(cut(name)));
+    auto it = index_.find(foldCase(sectionName(name)));
     return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -106,7 +118,7 @@ bool IniFile::hasKey(std::string_view section, std::string_view key) const {
     const Section* s = findSection(section);
     if (!s)
         return false;
-    key = cut(key);
+    key = keyName(key);
     std::string_view k;
     return std::any_of(s->lines.begin(), s->lines.end(),
                        [&](std::string_view line) { return lineKey(line, k) && equalsNoCase(k, key); });
@@ -117,7 +129,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
     const Section* s = findSection(section);
     if (!s)
         return std::string(fallback);
-    key = cut(key);
+    key = keyName(key);
     std::string_view k;
     for (std::string_view line : s->lines)
         if (lineKey(line, k) && equalsNoCase(k, key))
@@ -158,9 +170,9 @@ std::vector<std::string> IniFile::sectionKeys(std::string_view section) const {
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-    section = cut(section);
-    key = cut(key);
-    value = cut(value);
+    section = sectionName(section);
+    key = keyName(key);
+    value = oneLine(value, kMaxLine);
     std::string line;
     line.reserve(key.size() + 1 + value.size());
     line.append(key).append("=").append(value);
@@ -188,7 +200,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
 }
 
 void IniFile::eraseSection(std::string_view section) {
-    auto it = index_.find(foldCase(cut(section)));
+    auto it = index_.find(foldCase(sectionName(section)));
     if (it == index_.end())
         return;
     Section& s = sections_[it->second];
