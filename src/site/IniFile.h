@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace torvane {
@@ -55,23 +56,48 @@ public:
     void save();
 
 private:
+    // A section keeps the raw bytes of its lines as read and is cut into lines only when it is
+    // used, so that opening a large file to read or change one section stays cheap, and an
+    // untouched section already in written form is copied out as it came in.
     struct Section {
         std::string_view name;
-        std::vector<std::string_view> lines;
+        std::string_view body; // its lines as read, up to the next section line
+        mutable std::vector<std::string_view> lines;
+        mutable bool split = false;   // `lines` holds the body's lines
+        mutable bool dropped = false; // a later section of a name already seen
         bool erased = false;
+        bool live() const { return !erased && !dropped; }
+    };
+    // A slot of the index: open addressing over positions in sections_, so that a file of many
+    // sections costs no allocation per section.
+    struct Slot {
+        uint32_t position = 0; // position + 1; 0 marks a free slot
+        uint32_t hash = 0;     // kept so that probing and growing need not touch the names
     };
 
     void parse();
     Section* findSection(std::string_view name);
     const Section* findSection(std::string_view name) const;
+    // The first live section of a name. A few lookups scan the names' hashes, which is all most
+    // uses of a file need; more of them, and anything that needs repeated names known, build the
+    // index.
+    std::optional<size_t> lookup(std::string_view name) const;
+    void buildIndex() const;
+    void addToIndex(size_t position, uint32_t hash) const;
+    const std::vector<std::string_view>& linesOf(const Section& section) const;
     std::string_view own(std::string text);
 
     std::filesystem::path path_;
-    // The file as read; line and name views point into it or into `owned_`.
+    // The file as read; names and lines point into it or into `owned_`.
     std::unique_ptr<std::string> source_ = std::make_unique<std::string>();
     std::deque<std::string> owned_;
     std::vector<Section> sections_;
-    std::unordered_map<std::string, size_t> index_; // folded name -> position in sections_
+    std::vector<uint32_t> hashes_; // of each section's name, folded
+    mutable std::vector<Slot> slots_;
+    mutable size_t slotsUsed_ = 0;
+    mutable bool indexed_ = false; // slots_ holds every live section; repeated names are dropped
+    mutable size_t scans_ = 0;     // lookups made without the index
+    mutable size_t lastFound_ = 0; // the last section a scan found
     bool changed_ = false;
 };
 

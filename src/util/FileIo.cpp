@@ -43,7 +43,9 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
         return std::nullopt;
     }
     std::string bytes;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    // One byte more than the file holds, so that its end shows without growing (and copying) the
+    // buffer; a file that grows meanwhile is still read whole.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())

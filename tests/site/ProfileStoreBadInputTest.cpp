@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace torvane;
 
 namespace {
@@ -117,4 +119,74 @@ TEST(ProfileStoreBadInput, FiftyMegabyteFilesAreReadAndRewritten) {
     store.writeprofile("One", siteWith("one.example", "One"));
     EXPECT_EQ(base.read("sites/tvxprofiles.tvx").substr(0, 7 + 255 + 2),
               "[One]\r\n" + std::string(255, 'x') + "\r\n");
+}
+
+namespace {
+
+// The rewrite of a file read by the dialect's rules, applied line by line the plain way.
+std::string plainRewrite(const std::string& bytes) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+    std::vector<std::string>* current = nullptr;
+    for (std::string line : splitLines(bytes)) {
+        line.resize(std::min(line.size(), IniFile::kMaxLine));
+        if (line.empty() || line == "\x1A")
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const std::string name = line.substr(1, line.size() - 2);
+            const bool seen = std::any_of(sections.begin(), sections.end(), [&](const auto& s) {
+                return equalsNoCase(s.first, name);
+            });
+            current =
+                seen ? nullptr : &sections.emplace_back(name, std::vector<std::string>{}).second;
+            continue;
+        }
+        if (current)
+            current->push_back(line);
+    }
+    std::string out;
+    for (const auto& [name, lines] : sections) {
+        if (lines.empty())
+            continue;
+        out += "[" + name + "]\r\n";
+        for (const std::string& line : lines)
+            out += line + "\r\n";
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// An untouched section is copied out whole when it is already in written form; anything else in it
+// must still come out as the line-by-line reading says, wherever in the section it stands.
+TEST(ProfileStoreBadInput, RewritesUntouchedSectionsLineByLine) {
+    const std::vector<std::string> oddities = {
+        std::string(254, 'a'),
+        std::string(255, 'b'),
+        std::string(256, 'c'),
+        std::string(300, 'd'),
+        "lone\rcr",
+        "lone\nlf",
+        "",
+        "\x1A",
+        "\x1A\x1A",
+        "x\r\n\r",
+        "[inner]",
+        "[" + std::string(260, 'n') + "]",
+    };
+    for (const std::string& oddity : oddities) {
+        for (size_t pad = 0; pad < 40; ++pad) {
+            const std::string body = "k=" + std::string(pad, 'p') + "\r\n" + oddity + "\r\nz=1\r\n";
+            for (const std::string& tail :
+                 {std::string("\r\n"), std::string(), std::string("\r\n\r\n")}) {
+                const std::string file = "[a]\r\n" + body + tail + "[b]\r\nk=v\r\n\r\n";
+                auto ini = IniFile::fromBytes(file);
+                ini.writeString("b", "k", "w");
+                std::string expected = plainRewrite(file);
+                expected.replace(expected.rfind("k=v"), 3, "k=w");
+                ASSERT_EQ(ini.serialize(), expected)
+                    << "oddity of " << oddity.size() << " bytes, pad " << pad;
+            }
+        }
+    }
 }
