@@ -5,6 +5,10 @@
 
 namespace torvane {
 
+namespace {
+
+// `extrafields` as a whole number: optional leading blanks, an optional sign, decimal digits,
+// within 32 bits.
 std::optional<int> parseWholeNumber(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
@@ -29,6 +33,8 @@ std::optional<int> parseWholeNumber(std::string_view text) {
         return std::nullopt;
     return static_cast<int>(value);
 }
+
+} // namespace
 
 EngineDefinition::EngineDefinition(std::string engine, IniFile ini)
     : engine_(std::move(engine)), ini_(std::move(ini)) {}

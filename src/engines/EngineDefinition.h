@@ -60,8 +60,4 @@ private:
     IniFile ini_;
 };
 
-// `extrafields` as a whole number (optional leading blanks, optional sign, decimal digits, within
-// 32 bits), or nothing.
-std::optional<int> parseWholeNumber(std::string_view text);
-
 } // namespace torvane
