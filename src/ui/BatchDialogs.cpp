@@ -1,6 +1,7 @@
 #include "ui/BatchDialogs.h"
 
 #include "batch/BatchLists.h"
+#include "ui/DialogButtons.h"
 #include "ui/MainWindow.h"
 #include "ui/SimpleComboBox.h"
 #include "ui/Text.h"
@@ -21,12 +22,7 @@ namespace {
 void buildFrame(QDialog* dialog, const QString& prompt, SimpleComboBox* names,
                 const std::function<void()>& onOk) {
     auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("BitBtn1");
-    ok->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BitBtn2");
+    const auto [ok, cancel] = addOkCancel(buttons);
     QObject::connect(ok, &QPushButton::clicked, dialog, onOk);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 

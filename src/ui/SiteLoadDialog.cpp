@@ -2,6 +2,7 @@
 
 #include "site/LineList.h"
 #include "site/ProfileStore.h"
+#include "ui/DialogButtons.h"
 #include "ui/HelpContext.h"
 #include "ui/MainWindow.h"
 #include "ui/SimpleComboBox.h"
@@ -29,12 +30,7 @@ Tsiteload::Tsiteload(TForm1* form)
     urls_->setVisible(false);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("BitBtn1");
-    ok->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BitBtn2");
+    const auto [ok, cancel] = addOkCancel(buttons);
     QPushButton* deletesite =
         buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::ActionRole);
     deletesite->setObjectName("deletesite");

@@ -2,6 +2,7 @@
 
 #include "site/LineList.h"
 #include "site/ProfileStore.h"
+#include "ui/DialogButtons.h"
 #include "ui/HelpContext.h"
 #include "ui/MainWindow.h"
 #include "ui/SimpleComboBox.h"
@@ -28,12 +29,7 @@ Tsitesave::Tsitesave(TForm1* form)
     webtext_->setVisible(false);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName("BitBtn1");
-    ok->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName("BitBtn2");
+    const auto [ok, cancel] = addOkCancel(buttons);
     connect(ok, &QPushButton::clicked, this, &Tsitesave::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(profiles_, &SimpleComboBox::activated, this, &Tsitesave::BitBtn1Click);
