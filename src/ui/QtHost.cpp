@@ -127,7 +127,10 @@ void QtHost::playSound(const std::string& path) {
     if (effect.status() == QSoundEffect::Error)
         return;
     loadGuard.start(kSoundLoadTimeoutMs);
-    loop.exec();
+    // The window keeps painting, but a click made while a sound plays waits for the run's next
+    // message point: a Skip pressed between two engines then applies to the next one, instead
+    // of being cleared when that engine starts.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtHost::openBrowser(const std::string& url) {
