@@ -1,22 +1,14 @@
 #include "batch/SitesToSubmit.h"
 
+#include "util/AsciiCase.h"
+
 #include <algorithm>
 
 namespace torvane {
 
-namespace {
-
-unsigned char lowerAscii(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-} // namespace
-
 bool lessIgnoringCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return lowerAscii(x) < lowerAscii(y);
-    });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return foldAscii(x) < foldAscii(y); });
 }
 
 bool SitesToSubmit::contains(std::string_view address) const {

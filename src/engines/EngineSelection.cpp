@@ -1,24 +1,17 @@
 #include "engines/EngineSelection.h"
 
+#include "util/AsciiCase.h"
+
 #include <algorithm>
 #include <set>
 
 namespace torvane {
 
-namespace {
-
-unsigned char foldByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b - 'A' + 'a') : b;
-}
-
-} // namespace
-
 bool listCollationLess(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = foldByte(a[i]);
-        const unsigned char y = foldByte(b[i]);
+        const unsigned char x = foldAscii(a[i]);
+        const unsigned char y = foldAscii(b[i]);
         if (x != y)
             return x < y;
     }

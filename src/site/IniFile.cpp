@@ -11,10 +11,6 @@ namespace torvane {
 
 namespace {
 
-char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // A "[name]" line must fit the line limit, or the next read would not see a section there.
 constexpr size_t kMaxSectionName = IniFile::kMaxLine - 2;
 
@@ -34,7 +30,7 @@ std::string_view keyName(std::string_view text) {
 uint32_t foldHash(std::string_view name) {
     size_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
     for (char c : name) {
-        hash ^= static_cast<unsigned char>(fold(c));
+        hash ^= foldAscii(c);
         hash *= 1099511628211ull;
     }
     // Mix the high bits down: the index uses the low ones, which FNV leaves weak.
@@ -172,22 +168,6 @@ bool inWrittenForm(std::string_view body) {
 }
 
 } // namespace
-
-std::string foldCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = fold(c);
-    return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
-}
 
 std::optional<size_t> IniFile::lookup(std::string_view name) const {
     constexpr size_t kScansBeforeIndex = 32;

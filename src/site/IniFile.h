@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/AsciiCase.h" // the dialect matches names with these
+
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -100,9 +102,5 @@ private:
     mutable size_t lastFound_ = 0; // the last section a scan found
     bool changed_ = false;
 };
-
-// ASCII case folding and comparison, as the dialect matches names.
-std::string foldCase(std::string_view text);
-bool equalsNoCase(std::string_view a, std::string_view b);
 
 } // namespace torvane

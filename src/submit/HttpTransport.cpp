@@ -1,6 +1,7 @@
 #include "submit/HttpTransport.h"
 
 #include "host/Host.h"
+#include "util/AsciiCase.h"
 
 #include <curl/curl.h>
 
@@ -33,17 +34,6 @@ void initCurlOnce() {
     });
 }
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = lower(c);
-    return result;
-}
-
 // Checks an address the way callers expect: 153 for a scheme other than http and https, 152
 // when no server is named. Returns the error text, or nothing when the address may be sent.
 std::optional<std::string> addressError(std::string_view address) {
@@ -53,7 +43,7 @@ std::optional<std::string> addressError(std::string_view address) {
     if (schemeEnd == std::string_view::npos) {
         return codeText(httperror::badScheme, "Specified URLScheme is invalid.");
     }
-    const std::string scheme = lowered(address.substr(0, schemeEnd));
+    const std::string scheme = foldCase(address.substr(0, schemeEnd));
     if (scheme != "http" && scheme != "https")
         return codeText(httperror::badScheme, "Specified URLScheme is invalid.");
 
