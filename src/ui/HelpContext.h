@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
 #include <filesystem>
-
-class QWidget;
 
 namespace torvane::ui {
 
@@ -17,5 +16,14 @@ int helpContext(const QWidget* widget);
 // The help page's address: the page shipped in the data folder of the base directory (or,
 // failing that, beside the installed program), at the section of the context (0: contents).
 QString helpUrl(const std::filesystem::path& baseDir, int context);
+
+// A named control: its object name, its hint (when it has one) and its help number.
+template <typename W> W* describe(W* widget, const char* name, const char* hint, int context) {
+    widget->setObjectName(QString::fromLatin1(name));
+    if (*hint)
+        widget->setToolTip(QString::fromLatin1(hint));
+    setHelpContext(widget, context);
+    return widget;
+}
 
 } // namespace torvane::ui

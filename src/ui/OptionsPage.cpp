@@ -183,21 +183,12 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
 }
 
 QLineEdit* OptionsPage::addEdit(const char* name, const char* hint, int helpContext) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
-    if (*hint)
-        edit->setToolTip(QString::fromLatin1(hint));
-    setHelpContext(edit, helpContext);
-    return edit;
+    return describe(new QLineEdit(this), name, hint, helpContext);
 }
 
 QCheckBox* OptionsPage::addCheck(const char* name, const char* caption, const char* hint,
                                  int helpContext) {
-    auto* check = new QCheckBox(QString::fromLatin1(caption), this);
-    check->setObjectName(QString::fromLatin1(name));
-    check->setToolTip(QString::fromLatin1(hint));
-    setHelpContext(check, helpContext);
-    return check;
+    return describe(new QCheckBox(QString::fromLatin1(caption), this), name, hint, helpContext);
 }
 
 AppSettings OptionsPage::settings() const {

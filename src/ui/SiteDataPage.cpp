@@ -175,11 +175,7 @@ SiteDataPage::SiteDataPage(TForm1* form, QWidget* parent) : QWidget(parent), for
 }
 
 QLineEdit* SiteDataPage::addEdit(const char* name, const char* hint, int helpContext) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setToolTip(QString::fromLatin1(hint));
-    setHelpContext(edit, helpContext);
-    return edit;
+    return describe(new QLineEdit(this), name, hint, helpContext);
 }
 
 SiteRecord SiteDataPage::record() const {
