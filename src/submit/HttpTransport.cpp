@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -203,10 +204,17 @@ struct HttpTransport::Impl {
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
         const std::string_view chunk(data, size * count);
+        impl->bodyBytes += chunk.size();
+        if (impl->bodyBytes > impl->bodyLimit) {
+            impl->overLimit = true;
+            return 0; // libcurl ends the transfer with a write error
+        }
         return impl->guarded([&] {
             impl->started();
             impl->result.body.append(chunk);
             impl->host.transferEvent(TransferEvent::Chunk, chunk);
+            if (impl->bodySink)
+                impl->bodySink(chunk);
         })
                    ? size * count
                    : 0;
@@ -258,6 +266,10 @@ struct HttpTransport::Impl {
 
     std::string proxyServer;
     int proxyPort = defaultProxyPort;
+    BodySink bodySink;
+    std::size_t bodyLimit = std::numeric_limits<std::size_t>::max();
+    std::size_t bodyBytes = 0;
+    bool overLimit = false;
 
     bool inProgress = false;
     bool abandoned = false;
@@ -274,6 +286,14 @@ HttpTransport::~HttpTransport() = default;
 void HttpTransport::setProxy(std::string server, int port) {
     impl_->proxyServer = std::move(server);
     impl_->proxyPort = port > 0 ? port : defaultProxyPort;
+}
+
+void HttpTransport::setBodySink(BodySink sink) {
+    impl_->bodySink = std::move(sink);
+}
+
+void HttpTransport::setBodyLimit(std::size_t maxBytes) {
+    impl_->bodyLimit = maxBytes;
 }
 
 bool HttpTransport::busy() const {
@@ -305,6 +325,8 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
     impl.answerStarted = false;
     impl.abandoned = false;
     impl.pending = nullptr;
+    impl.bodyBytes = 0;
+    impl.overLimit = false;
     impl.configure(request);
 
     if (curl_multi_add_handle(impl.multi, impl.easy) != CURLM_OK)
@@ -338,6 +360,10 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
     if (!code) {
         result.ok = false;
         result.error = codeText(httperror::interrupted, "Interrupted");
+    } else if (impl.overLimit) {
+        result.ok = false;
+        result.error = codeText(httperror::tooLarge,
+                                "Answer larger than " + std::to_string(impl.bodyLimit) + " bytes");
     } else if (*code != CURLE_OK) {
         result.ok = false;
         const char* text = impl.errorBuffer[0] ? impl.errorBuffer : curl_easy_strerror(*code);

@@ -2,8 +2,11 @@
 
 #include "submit/SubmissionRequest.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace torvane {
 
@@ -23,12 +26,14 @@ struct HttpResult {
 //   152  "No server specified in URL."
 //   153  "Specified URLScheme is invalid." (anything but http and https)
 //   301  "Interrupted": the request was abandoned
+//   63   "Answer larger than N bytes": the body went past the limit (setBodyLimit)
 // A connection or name failure gives libcurl's code and its own text.
 namespace httperror {
 inline constexpr int status = 151;
 inline constexpr int noServer = 152;
 inline constexpr int badScheme = 153;
 inline constexpr int interrupted = 301;
+inline constexpr int tooLarge = 63;
 } // namespace httperror
 
 // Sends form submissions and page requests over HTTP/1.0, one at a time, on the caller's thread.
@@ -50,6 +55,15 @@ public:
     // A non-empty server sends every request through that HTTP proxy; an empty one sends
     // directly (proxy variables of the environment are ignored either way).
     void setProxy(std::string server, int port);
+
+    // Receives each piece of an answer's body as it arrives, besides Host::transferEvent: for a
+    // caller that reads the answer (the rank check's page buffer). Empty: no one reads it.
+    using BodySink = std::function<void(std::string_view piece)>;
+    void setBodySink(BodySink sink);
+
+    // The most body bytes an answer may bring; past it the request ends and fails with
+    // "63: Answer larger than N bytes". The default has no limit.
+    void setBodyLimit(std::size_t maxBytes);
 
     // "POST" sends the body as application/x-www-form-urlencoded with its length; "GET" sends
     // the address alone. Any other method sends nothing and fails (unsupportedMethodMessage).

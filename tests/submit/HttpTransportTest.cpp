@@ -198,6 +198,28 @@ TEST_F(HttpTransportTest, TransferEventsFollowTheAnswer) {
                                                  "Location: /ok", "Content-Length: 30", ""}));
 }
 
+// A reader of the answer gets its pieces as they came, and the limit ends an answer that is too
+// large without keeping the rest of it.
+TEST_F(HttpTransportTest, BodySinkGetsThePiecesAndTheLimitStopsALargeAnswer) {
+    test::TestAnswer threePieces;
+    threePieces.pieces = {"first ", "second ", "third"};
+    threePieces.pieceDelay = 100ms;
+    server.answer("/pieces", threePieces);
+    std::vector<std::string> pieces;
+    transport.setBodySink([&](std::string_view piece) { pieces.emplace_back(piece); });
+    HttpResult result = transport.send(get(server.url("/pieces")));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(pieces, (std::vector<std::string>{"first ", "second ", "third"}));
+
+    transport.setBodyLimit(12);
+    result = transport.send(get(server.url("/pieces")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "63: Answer larger than 12 bytes");
+
+    transport.setBodyLimit(30);
+    EXPECT_TRUE(transport.send(get(server.url("/ok"))).ok);
+}
+
 TEST_F(HttpTransportTest, NoTransferEventsWithoutAnAnswer) {
     EXPECT_FALSE(transport.send(post(server.url("/raw/drop"), "")).ok);
     EXPECT_FALSE(transport.send(get("ftp://127.0.0.1/")).ok);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -125,6 +126,51 @@ struct HttpTestServer::Impl {
     std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     std::vector<RecordedRequest> requests;
+    std::map<std::string, TestResponder> responders;
+
+    TestResponder responderFor(const std::string& path) {
+        std::lock_guard lock(mutex);
+        const auto found = responders.find(path);
+        return found == responders.end() ? TestResponder{} : found->second;
+    }
+
+    void serveAnswer(const TestResponder& responder, const httplib::Request& req,
+                     httplib::Response& res) {
+        RecordedRequest request;
+        request.method = req.method;
+        request.target = req.target;
+        request.version = req.version;
+        for (const auto& [key, value] : req.headers)
+            request.headers.emplace_back(key, value);
+        request.body = req.body;
+        auto answer = std::make_shared<TestAnswer>(responder(request));
+        res.status = answer->status;
+        for (const auto& [key, value] : answer->headers)
+            res.set_header(key, value);
+        size_t length = 0;
+        for (const std::string& piece : answer->pieces)
+            length += piece.size();
+        // The provider is asked again after each write; `next` remembers which piece is due.
+        auto next = std::make_shared<size_t>(0);
+        res.set_content_provider(length, answer->contentType,
+                                 [this, answer, next](size_t, size_t, httplib::DataSink& sink) {
+                                     if (*next >= answer->pieces.size())
+                                         return true;
+                                     if (*next > 0 && answer->pieceDelay.count() > 0 &&
+                                         !waitFor(answer->pieceDelay))
+                                         return false;
+                                     const std::string& piece = answer->pieces[(*next)++];
+                                     return piece.empty() || sink.write(piece.data(), piece.size());
+                                 });
+    }
+
+    // Waits in short steps; false when the server began to stop meanwhile.
+    bool waitFor(std::chrono::milliseconds total) {
+        for (auto waited = 0ms; waited < total; waited += slowStep)
+            if (!pause(std::min<std::chrono::milliseconds>(slowStep, total - waited)))
+                return false;
+        return true;
+    }
 
     void record(RecordedRequest request) {
         std::lock_guard lock(mutex);
@@ -190,7 +236,11 @@ struct HttpTestServer::Impl {
             }
             res.set_content("Late.", "text/plain");
         });
-        route(".*", [](const httplib::Request&, httplib::Response& res) {
+        route(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            if (const TestResponder responder = responderFor(req.path)) {
+                serveAnswer(responder, req, res);
+                return;
+            }
             res.status = 404;
             res.set_content("Not here.", "text/html");
         });
@@ -294,6 +344,15 @@ int HttpTestServer::port() const {
 }
 int HttpTestServer::rawPort() const {
     return impl_->rawPort;
+}
+
+void HttpTestServer::answer(std::string path, TestResponder responder) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->responders[std::move(path)] = std::move(responder);
+}
+
+void HttpTestServer::answer(std::string path, TestAnswer fixed) {
+    answer(std::move(path), [fixed = std::move(fixed)](const RecordedRequest&) { return fixed; });
 }
 
 std::vector<RecordedRequest> HttpTestServer::requests() const {

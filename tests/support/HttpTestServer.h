@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +24,18 @@ struct RecordedRequest {
     bool hasHeader(std::string_view name) const;
 };
 
+// What a route added by a test answers.
+struct TestAnswer {
+    int status = 200;
+    std::string contentType = "text/html";
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The body, sent as separate writes with `pieceDelay` before each one after the first, so
+    // that a client receives the pieces apart. Content-Length is their total.
+    std::vector<std::string> pieces;
+    std::chrono::milliseconds pieceDelay{0};
+};
+using TestResponder = std::function<TestAnswer(const RecordedRequest&)>;
+
 // An HTTP server on loopback, in the test process, on free ports, serving on threads of its own.
 //
 // Routes (any method), served by cpp-httplib:
@@ -31,6 +45,7 @@ struct RecordedRequest {
 //   /missing  404 Not Found (so does every unknown path)
 //   /slow     200 whose body trickles in, a byte every 50 ms for 10 s
 //   /stall    no answer for 10 s, then 200
+// and any path a test adds with answer(); paths not named here answer 404 "Not here.".
 // Routes under /raw/, served by a plain socket listener that keeps the request's bytes and answers
 // with status lines a library would not write:
 //   /raw/ok                 200 OK
@@ -50,6 +65,12 @@ public:
     std::string url(std::string_view path) const;
     int port() const;
     int rawPort() const;
+
+    // Serves `path` (the target without its query; any method) with what the responder returns.
+    // The responder runs on the server's threads. A later call for the same path replaces it.
+    void answer(std::string path, TestResponder responder);
+    // The same answer every time.
+    void answer(std::string path, TestAnswer fixed);
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
