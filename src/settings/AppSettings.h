@@ -28,6 +28,8 @@ struct AppSettings {
     std::string siteRunWav;                           // SiteRunWAV
     std::string completeWav;                          // CompleteWAV
     std::string failureWav;                           // FailureWAV
+    std::string indexNowKey;                          // IndexNowKey: the site owner's key
+    std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -33,6 +33,8 @@ const std::vector<SettingField>& settingFields() {
         {"SiteRunWAV", &AppSettings::siteRunWav},
         {"CompleteWAV", &AppSettings::completeWav},
         {"FailureWAV", &AppSettings::failureWav},
+        {"IndexNowKey", &AppSettings::indexNowKey},
+        {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
     };
     return fields;
 }

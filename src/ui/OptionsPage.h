@@ -68,6 +68,8 @@ private:
     QCheckBox* htmlcheck_;
     QCheckBox* textcheck_;
     QPlainTextEdit* custmemo_;
+    std::string indexNowKey_;
+    std::string indexNowKeyLocation_;
     int proxyPortNumber_ = 80;
     QPointer<Tlogview> lastLogView_;
 };

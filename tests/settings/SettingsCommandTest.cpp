@@ -58,7 +58,9 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "SubmissionWAV=\n"
                           "SiteRunWAV=\n"
                           "CompleteWAV=\n"
-                          "FailureWAV=\n");
+                          "FailureWAV=\n"
+                          "IndexNowKey=\n"
+                          "IndexNowKeyLocation=\n");
 }
 
 TEST_F(SettingsCommandTest, StoresAndPrintsOneSettingByNameInAnyCase) {

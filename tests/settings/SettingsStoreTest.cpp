@@ -47,6 +47,8 @@ AppSettings everyValueChanged() {
     s.siteRunWav = "/sounds/site.wav";
     s.completeWav = "/sounds/done.wav";
     s.failureWav = "/sounds/fail.wav";
+    s.indexNowKey = "5f2b0c8e9a7d4e1f";
+    s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
     return s;
 }
 
@@ -89,6 +91,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "SiteRunWAV=/sounds/site.wav\r\n"
                            "CompleteWAV=/sounds/done.wav\r\n"
                            "FailureWAV=/sounds/fail.wav\r\n"
+                           "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
+                           "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
                            "\r\n");
 
     // Unchanged defaults are written too, and flags go back to 0.

@@ -150,6 +150,11 @@ struct HttpTestServer::Impl {
         size_t length = 0;
         for (const std::string& piece : answer->pieces)
             length += piece.size();
+        // A provider of no bytes is taken for one of unknown length and asked forever.
+        if (length == 0) {
+            res.set_content(std::string(), answer->contentType);
+            return;
+        }
         // The provider is asked again after each write; `next` remembers which piece is due.
         auto next = std::make_shared<size_t>(0);
         res.set_content_provider(length, answer->contentType,
