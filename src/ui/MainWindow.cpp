@@ -7,6 +7,7 @@
 #include "site/ProfileStore.h"
 #include "ui/AboutBox.h"
 #include "ui/Artwork.h"
+#include "ui/DataUpdateWindow.h"
 #include "ui/DebugWindow.h"
 #include "ui/EnginesPage.h"
 #include "ui/HelpContext.h"
@@ -81,6 +82,9 @@ void TForm1::buildMenu() {
     bar->setObjectName("MainMenu1");
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName("File1");
+    file->addAction(QStringLiteral("&Update Data Files"), this, &TForm1::updatefilesClick)
+        ->setObjectName("updatefiles");
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &TForm1::Exit1Click);
     exit->setObjectName("Exit1");
 
@@ -232,6 +236,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::showContextHelp(const QWidget* focused) {
     host_.openBrowser(bytes(helpUrl(baseDir_, helpContext(focused))));
+}
+
+void TForm1::UpdatebtnClick() {
+    Tftpform form(baseDir_, host_, this);
+    form.exec();
+}
+
+void TForm1::updatefilesClick() {
+    UpdatebtnClick();
 }
 
 void TForm1::Exit1Click() {
