@@ -50,7 +50,7 @@ TForm1::TForm1(std::filesystem::path baseDir, QWidget* parent)
     siteData_ = new SiteDataPage(this);
     engines_ = new EnginesPage(this);
     submit_ = new SubmitTab(this);
-    pageBuilder_ = new PageBuilderPage;
+    pageBuilder_ = new PageBuilderPage(this);
     auto* search = new QWidget;
     search->setObjectName("TabSheet5");
     setHelpContext(search, 45);
@@ -205,6 +205,8 @@ void TForm1::PageControl1Change(int index) {
     emit pageChanged(index);
     if (index == static_cast<int>(Page::Submit))
         submit_->tabEntered();
+    else if (index == static_cast<int>(Page::PageBuilder))
+        pageBuilder_->TabSheet4Enter();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

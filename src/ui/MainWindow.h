@@ -68,6 +68,7 @@ public:
     SiteDataPage* siteDataPage() const { return siteData_; }
     EnginesPage* enginesPage() const { return engines_; }
     OptionsPage* optionsPage() const { return options_; }
+    PageBuilderPage* pageBuilderPage() const { return pageBuilder_; }
     QTabWidget* pageControl() const { return pageControl_; }
     void showPage(Page page);
 
