@@ -7,7 +7,6 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -195,7 +194,7 @@ struct HttpTransport::Impl {
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
         const std::string_view line(data, size * count);
-        return impl->guarded([&] {
+        return impl->callbacks.run([&] {
             impl->started();
             std::string_view text = line;
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -222,7 +221,7 @@ struct HttpTransport::Impl {
             impl->overLimit = true;
             return 0; // libcurl ends the transfer with a write error
         }
-        return impl->guarded([&] {
+        return impl->callbacks.run([&] {
             impl->started();
             impl->result.body.append(chunk);
             impl->host.transferEvent(TransferEvent::Chunk, chunk);
@@ -240,20 +239,9 @@ struct HttpTransport::Impl {
         }
     }
 
-    // Runs host code called from inside libcurl; an exception waits until libcurl has returned.
-    template <typename F> bool guarded(F&& f) {
-        try {
-            f();
-            return true;
-        } catch (...) {
-            pending = std::current_exception();
-            return false;
-        }
-    }
-
     // Waits for the transfer, letting the host's message point run; nothing when abandoned.
     std::optional<CURLcode> wait() {
-        return waitForTransfer(multi, host, [this] { return abandoned || pending != nullptr; });
+        return waitForTransfer(multi, host, [this] { return abandoned || callbacks.failed(); });
     }
 
     Host& host;
@@ -274,7 +262,7 @@ struct HttpTransport::Impl {
     bool answerStarted = false;
     std::string address;
     HttpResult result;
-    std::exception_ptr pending;
+    CallbackGuard callbacks;
 };
 
 HttpTransport::HttpTransport(Host& host) : impl_(std::make_unique<Impl>(host)) {}
@@ -322,7 +310,7 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
     impl.address = request.address;
     impl.answerStarted = false;
     impl.abandoned = false;
-    impl.pending = nullptr;
+    impl.callbacks.reset();
     impl.bodyBytes = 0;
     impl.overLimit = false;
     impl.configure(request);
@@ -351,8 +339,7 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
         Finish finish{impl};
         code = impl.wait();
     }
-    if (impl.pending)
-        std::rethrow_exception(impl.pending);
+    impl.callbacks.rethrowIfFailed();
 
     HttpResult result = std::move(impl.result);
     if (!code) {

@@ -150,9 +150,9 @@ struct HttpTestServer::Impl {
         size_t length = 0;
         for (const std::string& piece : answer->pieces)
             length += piece.size();
-        // A provider of no bytes is taken for one of unknown length and asked forever.
         if (length == 0) {
-            res.set_content(std::string(), answer->contentType);
+            // The library asks a provider of no length for more until it says it is done.
+            res.set_content("", answer->contentType);
             return;
         }
         // The provider is asked again after each write; `next` remembers which piece is due.
