@@ -7,6 +7,7 @@
 #include "site/ProfileStore.h"
 #include "ui/AboutBox.h"
 #include "ui/Artwork.h"
+#include "ui/CodePageGuard.h"
 #include "ui/DebugWindow.h"
 #include "ui/EnginesPage.h"
 #include "ui/HelpContext.h"
@@ -72,6 +73,12 @@ TForm1::TForm1(std::filesystem::path baseDir, QWidget* parent)
     buildMenu();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     qApp->installEventFilter(this);
+    // A character the files cannot hold is refused in every box of every window, and said so
+    // over this window.
+    CodePageGuard::install().setReport([form = QPointer<TForm1>(this)](const QString& message) {
+        if (form)
+            form->host().showMessage(QCoreApplication::applicationName(), message);
+    });
 }
 
 TForm1::~TForm1() = default;
