@@ -142,8 +142,15 @@ int runSubmit(const std::vector<std::string>& args) {
     sortListEntries(engines);
 
     ConsoleHost host;
-    ConsoleRunView view(site, SettingsStore().load(), loadCustomMessage(baseDir));
+    const AppSettings settings = SettingsStore().load();
+    ConsoleRunView view(site, settings, loadCustomMessage(baseDir));
     SubmissionRunner runner(baseDir, host, view);
+    // The stored port is read as start-up reads it; a text that is no number is reported and
+    // leaves the client's own port.
+    const std::optional<int> port = parseStoredNumber(settings.proxyPort);
+    if (!port)
+        host.showError(notAnIntegerMessage(settings.proxyPort));
+    runner.setProxy(settings.proxyServer, port.value_or(kDefaultProxyPort));
     runner.setEnginesLeft(engines);
     host.onInterrupt([&runner] { runner.cancel(); });
 

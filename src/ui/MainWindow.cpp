@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
+#include "submit/SubmissionRunner.h"
 #include "ui/AboutBox.h"
 #include "ui/Artwork.h"
 #include "ui/CodePageGuard.h"
@@ -177,6 +178,10 @@ AppSettings TForm1::settings() const {
 
 int TForm1::proxyPortNumber() const {
     return options_->proxyPortNumber();
+}
+
+void TForm1::applyProxy() {
+    submit_->runner().setProxy(options_->proxyServer(), proxyPortNumber());
 }
 
 QStringList TForm1::enginesToSubmit() const {
