@@ -5,6 +5,7 @@
 
 #include "ui/AboutBox.h"
 #include "ui/DebugWindow.h"
+#include "ui/ImportWindow.h"
 #include "ui/LogViewer.h"
 #include "ui/SiteLoadDialog.h"
 #include "ui/SiteSaveDialog.h"
@@ -125,6 +126,15 @@ void LayoutTest::dialogsShowTheirControlsWhole() {
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     checkWhole(&viewer, QStringLiteral("Error Log"));
     save(&viewer, QStringLiteral("logview"));
+
+    base_.write("batch/example-widgets.ini", "[Torvane Profile]\r\nPROFILE=Example\r\n");
+    base_.write("batch/other-site.txt", "");
+    auto* autobatch = new ui::Tautobatch(form);
+    autobatch->show();
+    QVERIFY(QTest::qWaitForWindowExposed(autobatch));
+    checkWhole(autobatch, QStringLiteral("Import and AutoRun"));
+    save(autobatch, QStringLiteral("autobatch"));
+    autobatch->close();
 
     ui::Tsplashfrm splash(0);
     splash.show();
