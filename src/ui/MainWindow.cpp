@@ -256,10 +256,12 @@ void TForm1::showContextHelp(const QWidget* focused) {
     host_.openBrowser(bytes(helpUrl(baseDir_, helpContext(focused))));
 }
 
-// One window at a time: the menu brings an open one to the front (one hidden by the run it
-// started is on its way out, so a new one opens).
+// One window at a time: the menu brings an open one to the front with its list read again (one
+// hidden by the run it started is on its way out, so a new one opens).
 void TForm1::BatchRun1Click() {
-    if (!autobatch_ || !autobatch_->isVisible()) {
+    if (autobatch_ && autobatch_->isVisible()) {
+        autobatch_->readFiles();
+    } else {
         autobatch_ = new Tautobatch(this);
         autobatch_->setSubmitEnabled(!submit_->running());
     }

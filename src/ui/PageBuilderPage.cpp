@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,7 +164,9 @@ void PageBuilderPage::BitBtn7Click() {
         host.showError(error.what());
         return;
     }
-    host.showMessage(entryPageWrittenMessage(*file));
+    // The name as the file system spells it, whatever the character set of site texts.
+    form_->host().showMessage(QCoreApplication::applicationName(),
+                              qs(entryPageWrittenMessage("%1")).arg(pathText(*file)));
 }
 
 } // namespace torvane::ui

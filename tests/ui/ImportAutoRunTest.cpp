@@ -145,10 +145,11 @@ void ImportAutoRunTest::menuOpensOneWindowOverTheBatchFolder() {
              QStringLiteral("Start the submission process for selected sites"));
 
     base_->write("batch/new.site", "");
-    QCOMPARE(open(), window); // the open window comes to the front
+    QCOMPARE(open(), window); // the open window comes to the front with its list read again
+    QCOMPARE(window->fileNames(), QStringList({"a.site", "B.site", "new.site", "z.site"}));
     window->close();
     QTRY_VERIFY(!(*window_)->autobatch());
-    QCOMPARE(open()->fileNames(), QStringList({"a.site", "B.site", "new.site", "z.site"}));
+    QVERIFY(open()->isVisible());
 }
 
 void ImportAutoRunTest::saveSelectedSavesEachFileAndShowsTheLast() {
