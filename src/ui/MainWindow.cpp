@@ -9,6 +9,7 @@
 #include "ui/AboutBox.h"
 #include "ui/Artwork.h"
 #include "ui/CodePageGuard.h"
+#include "ui/DataUpdateWindow.h"
 #include "ui/DebugWindow.h"
 #include "ui/EnginesPage.h"
 #include "ui/HelpContext.h"
@@ -90,6 +91,8 @@ void TForm1::buildMenu() {
     bar->setObjectName("MainMenu1");
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName("File1");
+    file->addAction(QStringLiteral("&Update Data Files"), this, &TForm1::updatefilesClick)
+        ->setObjectName("updatefiles");
     file->addAction(QStringLiteral("&Import and AutoRun"), this, &TForm1::BatchRun1Click)
         ->setObjectName("BatchRun1");
     file->addSeparator();
@@ -254,6 +257,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::showContextHelp(const QWidget* focused) {
     host_.openBrowser(bytes(helpUrl(baseDir_, helpContext(focused))));
+}
+
+void TForm1::UpdatebtnClick() {
+    Tftpform form(baseDir_, host_, this);
+    form.exec();
+}
+
+void TForm1::updatefilesClick() {
+    UpdatebtnClick();
 }
 
 // One window at a time: the menu brings an open one to the front with its list read again (one

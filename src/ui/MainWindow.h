@@ -79,13 +79,17 @@ public:
     QTabWidget* pageControl() const { return pageControl_; }
     void showPage(Page page);
 
+    // The data update window, modal; destroyed when it closes.
+    void UpdatebtnClick();
+
     // The About box's Debug: from now on the raw HTTP answers go to a new responses window.
     void openDebugWindow();
     bool debugFlag() const { return debugFlag_; }
     Tdebugfrm* lastDebugWindow() const;
 
     // Menu and help.
-    void BatchRun1Click(); // Import and AutoRun
+    void updatefilesClick(); // File > Update Data Files: as the Options tab's Update Engine Data
+    void BatchRun1Click();   // Import and AutoRun
     Tautobatch* autobatch() const;
     void Exit1Click();
     void Help2Click();

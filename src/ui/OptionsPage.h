@@ -40,8 +40,9 @@ public:
     // Each change of either box reaches the submission transport at once.
     void proxyserverChange();
     void proxyportChange();
-    void BitBtn4Click(); // View Error Log
-    void BitBtn8Click(); // Clear Error Log
+    void UpdatebtnClick(); // Update Engine Data
+    void BitBtn4Click();   // View Error Log
+    void BitBtn8Click();   // Clear Error Log
 
     // The viewer opened last, if any.
     Tlogview* lastLogView() const;
