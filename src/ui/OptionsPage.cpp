@@ -1,6 +1,7 @@
 #include "ui/OptionsPage.h"
 
 #include "settings/SettingsStore.h"
+#include "ui/Captions.h"
 #include "ui/HelpContext.h"
 #include "ui/LogViewer.h"
 #include "ui/MainWindow.h"
@@ -22,12 +23,6 @@
 namespace torvane::ui {
 
 namespace {
-
-QLabel* caption(const char* text, QWidget* buddy) {
-    auto* label = new QLabel(QString::fromLatin1(text));
-    label->setBuddy(buddy);
-    return label;
-}
 
 QGroupBox* group(const char* title, QLayout* layout) {
     auto* box = new QGroupBox(QString::fromLatin1(title));
