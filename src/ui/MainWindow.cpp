@@ -126,6 +126,7 @@ void TForm1::loadSettings() {
         const AppSettings loaded = SettingsStore().load();
         options_->setSettings(loaded);
         pageBuilder_->setForward(loaded.pbForward);
+        requestTimeout_ = loaded.requestTimeout;
     } catch (const std::exception& error) {
         host_.showError(error.what());
     }
@@ -165,6 +166,7 @@ void TForm1::setLastRunText(const QString& text) {
 AppSettings TForm1::settings() const {
     AppSettings result = options_->settings();
     result.pbForward = pageBuilder_->forward();
+    result.requestTimeout = requestTimeout_;
     return result;
 }
 

@@ -115,6 +115,8 @@ private:
     OptionsPage* options_;
     bool debugFlag_ = false;
     QPointer<Tdebugfrm> lastDebugWindow_;
+    // RequestTimeout has no control: the window keeps the stored text and writes it back.
+    std::string requestTimeout_ = torvane::AppSettings{}.requestTimeout;
 };
 
 } // namespace torvane::ui
