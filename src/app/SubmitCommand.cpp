@@ -1,61 +1,19 @@
 // torvane submit: the whole submission run, headless, in the current directory.
 
 #include "app/Command.h"
-#include "app/ConsoleHost.h"
+#include "app/ConsoleRun.h"
 #include "batch/BatchLists.h"
 #include "batch/SitesToSubmit.h"
-#include "engines/EngineCatalogue.h"
 #include "engines/EngineSelection.h"
-#include "settings/CustomMessage.h"
-#include "settings/SettingsStore.h"
 #include "site/ProfileStore.h"
-#include "submit/SubmissionRunner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 namespace torvane::app {
 
 namespace {
-
-constexpr int kExitInterrupted = 130;
-
-// The run's view on a terminal: the Site Data tab is a record in memory that starts as the last
-// site, the Options tab is the stored settings, and every recorded engine is printed.
-class ConsoleRunView : public RunView {
-public:
-    ConsoleRunView(SiteRecord site, AppSettings settings, std::vector<std::string> customMessage)
-        : site_(std::move(site)), settings_(std::move(settings)),
-          customMessage_(std::move(customMessage)) {}
-
-    void showRun(const RunDisplay&, const SubmissionRun&) override {}
-
-    void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
-        switch (outcome.kind) {
-        case SubmissionOutcome::Submitted:
-            std::cout << "Submitted: " << engine << std::endl;
-            break;
-        case SubmissionOutcome::Failed:
-            std::cout << "Failed: " << engine << ": " << outcome.message << std::endl;
-            break;
-        case SubmissionOutcome::Skipped:
-            std::cout << "Skipped: " << engine << std::endl;
-            break;
-        }
-    }
-
-    SiteRecord currentSite() override { return site_; }
-    void setCurrentSite(const SiteRecord& site) override { site_ = site; }
-    void loadProfile(const LoadedProfile& profile) override { site_ = profile.record; }
-    AppSettings settings() override { return settings_; }
-    std::vector<std::string> customMessage() override { return customMessage_; }
-    void showPauseDialog() override {}
-
-private:
-    SiteRecord site_;
-    AppSettings settings_;
-    std::vector<std::string> customMessage_;
-};
 
 struct SubmitOptions {
     std::vector<std::string> sites;
@@ -131,32 +89,16 @@ int runSubmit(const std::vector<std::string>& args) {
         sites.addCurrentSite(site.url);
 
     std::vector<std::string> engines;
-    if (options.all)
-        engines = EngineCatalogue::load(baseDir);
-    else if (options.major)
-        engines = majorEngines();
-    else
+    if (options.all || options.major) {
+        engines = chooseEngines(baseDir, options.all);
+    } else {
         for (const std::string& name : options.engines)
             if (std::find(engines.begin(), engines.end(), name) == engines.end())
                 engines.push_back(name);
-    sortListEntries(engines);
-
-    ConsoleHost host;
-    ConsoleRunView view(site, SettingsStore().load(), loadCustomMessage(baseDir));
-    SubmissionRunner runner(baseDir, host, view);
-    runner.setEnginesLeft(engines);
-    host.onInterrupt([&runner] { runner.cancel(); });
-
-    const SubmissionRunner::Ending ending = runner.run(sites.entries(), engines);
-    switch (ending) {
-    case SubmissionRunner::Ending::Completed:
-        return kExitOk;
-    case SubmissionRunner::Ending::Cancelled:
-        return host.interrupted() ? kExitInterrupted : kExitFailed;
-    case SubmissionRunner::Ending::Stopped:
-        break;
+        sortListEntries(engines);
     }
-    return kExitFailed;
+
+    return runSubmission(baseDir, site, sites.entries(), engines);
 }
 
 const CommandRegistration registration{{

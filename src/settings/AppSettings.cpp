@@ -1,7 +1,7 @@
 #include "settings/AppSettings.h"
 
+#include "net/CurlWait.h"
 #include "settings/SettingsStore.h"
-#include "util/TransferLimits.h"
 
 namespace torvane {
 
@@ -12,10 +12,10 @@ std::optional<int> requestTimeoutSeconds(std::string_view text) {
     return seconds;
 }
 
-TransferLimits transferLimits(const AppSettings& settings) {
+TransferLimits transferLimitsFor(const AppSettings& settings) {
     TransferLimits limits;
     if (const auto seconds = requestTimeoutSeconds(settings.requestTimeout))
-        limits.lowSpeedTime = std::chrono::seconds(*seconds);
+        limits.stall = std::chrono::seconds(*seconds);
     return limits;
 }
 

@@ -42,8 +42,8 @@ struct AppSettings {
 // nothing for any other text.
 std::optional<int> requestTimeoutSeconds(std::string_view text);
 
-// The limits every network transfer takes from the settings: RequestTimeout as the low-speed
-// time (the default when the text is not a valid number), the fixed connect time.
-TransferLimits transferLimits(const AppSettings& settings);
+// The limits every network transfer takes from the settings: RequestTimeout as the stall time
+// (the default when the text is not a valid number), the fixed connect time.
+TransferLimits transferLimitsFor(const AppSettings& settings);
 
 } // namespace torvane

@@ -1,6 +1,7 @@
 #include "submit/HttpTransport.h"
 
 #include "host/Host.h"
+#include "net/CurlWait.h"
 #include "util/AsciiCase.h"
 
 #include <curl/curl.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -19,20 +19,10 @@ namespace {
 
 constexpr const char* userAgent = "devSoft's HTTP Component V1.0";
 constexpr const char* formContentType = "Content-Type: application/x-www-form-urlencoded";
-// The longest the wait goes without letting the host's message point run.
-constexpr int pollSliceMs = 20;
 constexpr int defaultProxyPort = 80;
 
 std::string codeText(int code, std::string_view text) {
     return std::to_string(code) + ": " + std::string(text);
-}
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("libcurl cannot be initialised");
-    });
 }
 
 // Checks an address the way callers expect: 153 for a scheme other than http and https, 152
@@ -121,7 +111,7 @@ std::string unsupportedMethodMessage(const std::string& method) {
 
 struct HttpTransport::Impl {
     explicit Impl(Host& h) : host(h) {
-        initCurlOnce();
+        initCurl();
         multi = curl_multi_init();
         easy = curl_easy_init();
         if (!multi || !easy)
@@ -160,7 +150,7 @@ struct HttpTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        applyTransferLimits(easy, limits);
+        applyTransferLimits(easy, limits.value_or(transferLimits()));
 
         if (proxyServer.empty()) {
             curl_easy_setopt(easy, CURLOPT_PROXY, ""); // not even one from the environment
@@ -250,24 +240,9 @@ struct HttpTransport::Impl {
         }
     }
 
-    // Waits for the transfer in slices, letting the host's message point run between them.
-    // Returns libcurl's result, or nothing when the request was abandoned.
+    // Waits for the transfer, letting the host's message point run; nothing when abandoned.
     std::optional<CURLcode> wait() {
-        for (;;) {
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE)
-                    return message->data.result;
-            }
-            if (pending)
-                return CURLE_ABORTED_BY_CALLBACK;
-            host.processEvents();
-            if (abandoned)
-                return std::nullopt;
-            curl_multi_poll(multi, nullptr, 0, pollSliceMs, nullptr);
-        }
+        return waitForTransfer(multi, host, [this] { return abandoned || pending != nullptr; });
     }
 
     Host& host;
@@ -278,7 +253,7 @@ struct HttpTransport::Impl {
 
     std::string proxyServer;
     int proxyPort = defaultProxyPort;
-    TransferLimits limits;
+    std::optional<TransferLimits> limits; // the program's when none are set
     std::size_t headerBytes = 0;
     bool headerComplete = false;
     bool headerOverLimit = false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "net/CurlWait.h"
 #include "submit/SubmissionRequest.h"
-#include "util/TransferLimits.h"
 
 #include <cstddef>
 #include <functional>
@@ -50,9 +50,8 @@ inline constexpr std::size_t maxHeaderBytes = 102400;
 // Sends form submissions and page requests over HTTP/1.0, one at a time, on the caller's thread.
 // While it waits it calls Host::processEvents every few milliseconds, so a Cancel or Skip handled
 // there can call abandon() and end the request at once. A request that cannot connect, or whose
-// answer stalls, ends by itself after the transfer limits (setLimits; TransferLimits' defaults
-// until then). While the host holds the wait (the pause dialog), the answer collects in the
-// socket and is read on return.
+// answer stalls, ends by itself after the program's transfer limits (transferLimits()). While the
+// host holds the wait (the pause dialog), the answer collects in the socket and is read on return.
 //
 // Each answer reaches Host::transferEvent as it arrives: Start with the request address when the
 // first byte comes, Header with each header line without its line end (the status line first, an
@@ -69,7 +68,7 @@ public:
     // directly (proxy variables of the environment are ignored either way).
     void setProxy(std::string server, int port);
 
-    // The time-outs of the next requests.
+    // Time-outs of this transport's own in place of the program's.
     void setLimits(const TransferLimits& limits);
 
     // Receives each piece of an answer's body as it arrives, besides Host::transferEvent: for a

@@ -8,7 +8,6 @@
 #include "submit/HttpTransport.h"
 #include "submit/Outcome.h"
 #include "submit/RequestBuilder.h"
-#include "util/TransferLimits.h"
 
 #include <charconv>
 #include <filesystem>
@@ -50,8 +49,7 @@ private:
     RunDisplay& display() { return owner_.display_; }
     void show() { view_.showRun(owner_.display_, owner_.state_); }
     std::string timeNow() { return host_.longTime(host_.now()); }
-    // The proxy and the time-outs, from the settings as the run starts.
-    void applyTransferSettings(const AppSettings& settings);
+    void applyProxy(const AppSettings& settings);
 
     Step runSite(const std::string& site, const std::vector<std::string>& engines);
     Step runEngine(const std::string& engine);
@@ -95,7 +93,7 @@ void SubmissionRunner::setEnginesLeft(std::vector<std::string> engines) {
     display_.enginesLeft = std::move(engines);
 }
 
-void SubmissionRunner::Impl::applyTransferSettings(const AppSettings& settings) {
+void SubmissionRunner::Impl::applyProxy(const AppSettings& settings) {
     // The client keeps the port it had when the text is not a whole number.
     int port = 0;
     const std::string& text = settings.proxyPort;
@@ -103,7 +101,6 @@ void SubmissionRunner::Impl::applyTransferSettings(const AppSettings& settings) 
     if (error == std::errc() && end == text.data() + text.size())
         proxyPort_ = port;
     transport_.setProxy(settings.proxyServer, proxyPort_);
-    transport_.setLimits(transferLimits(settings));
 }
 
 void SubmissionRunner::Impl::setResting() {
@@ -120,7 +117,7 @@ SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::stri
     state().skipRequested = false;
     state().startTime = timeNow();
     state().categoryIndex = 0;
-    applyTransferSettings(view_.settings());
+    applyProxy(view_.settings());
 
     display().running = true;
     display().status.clear();

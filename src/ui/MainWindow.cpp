@@ -1,15 +1,18 @@
 #include "ui/MainWindow.h"
 
 #include "engines/EngineCatalogue.h"
+#include "net/CurlWait.h"
 #include "settings/CustomMessage.h"
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
 #include "ui/AboutBox.h"
 #include "ui/Artwork.h"
+#include "ui/DataUpdateWindow.h"
 #include "ui/DebugWindow.h"
 #include "ui/EnginesPage.h"
 #include "ui/HelpContext.h"
+#include "ui/ImportWindow.h"
 #include "ui/OptionsPage.h"
 #include "ui/PageBuilderPage.h"
 #include "ui/SiteDataPage.h"
@@ -50,7 +53,7 @@ TForm1::TForm1(std::filesystem::path baseDir, QWidget* parent)
     siteData_ = new SiteDataPage(this);
     engines_ = new EnginesPage(this);
     submit_ = new SubmitTab(this);
-    pageBuilder_ = new PageBuilderPage;
+    pageBuilder_ = new PageBuilderPage(this);
     auto* search = new QWidget;
     search->setObjectName("TabSheet5");
     setHelpContext(search, 45);
@@ -81,6 +84,11 @@ void TForm1::buildMenu() {
     bar->setObjectName("MainMenu1");
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName("File1");
+    file->addAction(QStringLiteral("&Update Data Files"), this, &TForm1::updatefilesClick)
+        ->setObjectName("updatefiles");
+    file->addAction(QStringLiteral("&Import and AutoRun"), this, &TForm1::BatchRun1Click)
+        ->setObjectName("BatchRun1");
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &TForm1::Exit1Click);
     exit->setObjectName("Exit1");
 
@@ -127,6 +135,7 @@ void TForm1::loadSettings() {
         options_->setSettings(loaded);
         pageBuilder_->setForward(loaded.pbForward);
         requestTimeout_ = loaded.requestTimeout;
+        setTransferLimits(transferLimitsFor(loaded));
     } catch (const std::exception& error) {
         host_.showError(error.what());
     }
@@ -180,6 +189,8 @@ QStringList TForm1::enginesToSubmit() const {
 
 void TForm1::setEngineButtonsEnabled(bool enabled) {
     engines_->setButtonsEnabled(enabled);
+    if (autobatch_)
+        autobatch_->setSubmitEnabled(enabled);
 }
 
 QtHost& TForm1::host() {
@@ -205,8 +216,12 @@ void TForm1::PageControl1Change(int index) {
         }
     }
     emit pageChanged(index);
-    if (index == static_cast<int>(Page::Submit))
-        submit_->tabEntered();
+    if (index == static_cast<int>(Page::Submit)) {
+        if (!submitEntryHeld_)
+            submit_->tabEntered();
+    } else if (index == static_cast<int>(Page::PageBuilder)) {
+        pageBuilder_->TabSheet4Enter();
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -234,6 +249,33 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::showContextHelp(const QWidget* focused) {
     host_.openBrowser(bytes(helpUrl(baseDir_, helpContext(focused))));
+}
+
+void TForm1::UpdatebtnClick() {
+    Tftpform form(baseDir_, host_, this);
+    form.exec();
+}
+
+void TForm1::updatefilesClick() {
+    UpdatebtnClick();
+}
+
+// One window at a time: the menu brings an open one to the front with its list read again (one
+// hidden by the run it started is on its way out, so a new one opens).
+void TForm1::BatchRun1Click() {
+    if (autobatch_ && autobatch_->isVisible()) {
+        autobatch_->readFiles();
+    } else {
+        autobatch_ = new Tautobatch(this);
+        autobatch_->setSubmitEnabled(!submit_->running());
+    }
+    autobatch_->show();
+    autobatch_->raise();
+    autobatch_->activateWindow();
+}
+
+Tautobatch* TForm1::autobatch() const {
+    return autobatch_;
 }
 
 void TForm1::Exit1Click() {

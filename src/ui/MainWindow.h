@@ -19,6 +19,7 @@ class OptionsPage;
 class PageBuilderPage;
 class SiteDataPage;
 class SubmitTab;
+class Tautobatch;
 class Tdebugfrm;
 
 // The main window: seven tabs and a menu. Its controls are the program's state: the Site Data
@@ -64,12 +65,19 @@ public:
 
     // Set by Import and AutoRun just before it starts a run; read and cleared by the run.
     bool startedByBatch = false;
+    // While held, showing the Submit tab does not add the current site to the sites to submit
+    // (Import and AutoRun decides that list itself).
+    void setSubmitEntryHeld(bool held) { submitEntryHeld_ = held; }
 
     SiteDataPage* siteDataPage() const { return siteData_; }
     EnginesPage* enginesPage() const { return engines_; }
     OptionsPage* optionsPage() const { return options_; }
+    PageBuilderPage* pageBuilderPage() const { return pageBuilder_; }
     QTabWidget* pageControl() const { return pageControl_; }
     void showPage(Page page);
+
+    // The data update window, modal; destroyed when it closes.
+    void UpdatebtnClick();
 
     // The About box's Debug: from now on the raw HTTP answers go to a new responses window.
     void openDebugWindow();
@@ -77,6 +85,9 @@ public:
     Tdebugfrm* lastDebugWindow() const;
 
     // Menu and help.
+    void updatefilesClick(); // File > Update Data Files: as the Options tab's Update Engine Data
+    void BatchRun1Click();   // Import and AutoRun
+    Tautobatch* autobatch() const;
     void Exit1Click();
     void Help2Click();
     void TorvaneHomePage1Click();
@@ -115,6 +126,8 @@ private:
     OptionsPage* options_;
     bool debugFlag_ = false;
     QPointer<Tdebugfrm> lastDebugWindow_;
+    QPointer<Tautobatch> autobatch_;
+    bool submitEntryHeld_ = false;
     // RequestTimeout has no control: the window keeps the stored text and writes it back.
     std::string requestTimeout_ = torvane::AppSettings{}.requestTimeout;
 };

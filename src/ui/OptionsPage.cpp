@@ -101,6 +101,10 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     auto* clearLog = new QPushButton(QStringLiteral("Clear Error &Log"), this);
     clearLog->setObjectName("BitBtn8");
     clearLog->setToolTip("Delete Torvane ErrorLog File.");
+    auto* update =
+        describe(new QPushButton(QStringLiteral("Update En&gine Data"), this), "Updatebtn",
+                 "Connect to Quillon and retrieve updated engine data files.", 0);
+    connect(update, &QPushButton::clicked, this, &OptionsPage::UpdatebtnClick);
     connect(viewLog, &QPushButton::clicked, this, &OptionsPage::BitBtn4Click);
     connect(clearLog, &QPushButton::clicked, this, &OptionsPage::BitBtn8Click);
 
@@ -159,6 +163,7 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     autoReports->addStretch(1);
 
     auto* logButtons = new QHBoxLayout;
+    logButtons->addWidget(update);
     logButtons->addWidget(viewLog);
     logButtons->addWidget(clearLog);
 
@@ -276,6 +281,10 @@ void OptionsPage::chooseWav(QLineEdit* path) {
 
 Tlogview* OptionsPage::lastLogView() const {
     return lastLogView_;
+}
+
+void OptionsPage::UpdatebtnClick() {
+    form_->UpdatebtnClick();
 }
 
 void OptionsPage::BitBtn4Click() {

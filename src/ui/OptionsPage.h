@@ -35,8 +35,9 @@ public:
 
     void proxycheckClick();
     void proxyportChange();
-    void BitBtn4Click(); // View Error Log
-    void BitBtn8Click(); // Clear Error Log
+    void UpdatebtnClick(); // Update Engine Data
+    void BitBtn4Click();   // View Error Log
+    void BitBtn8Click();   // Clear Error Log
 
     // The viewer opened last, if any.
     Tlogview* lastLogView() const;

@@ -1,8 +1,8 @@
 #include "settings/SettingsStore.h"
+#include "net/CurlWait.h"
 #include "settings/CustomMessage.h"
 #include "settings/SettingFields.h"
 #include "support/TempDir.h"
-#include "util/TransferLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -220,8 +220,8 @@ TEST(RequestTimeout, SetsTheStallTimeOfEveryTransfer) {
     for (const auto& [text, seconds] : cases) {
         AppSettings settings;
         settings.requestTimeout = text;
-        const TransferLimits limits = transferLimits(settings);
-        EXPECT_EQ(limits.lowSpeedTime.count(), seconds) << text;
+        const TransferLimits limits = transferLimitsFor(settings);
+        EXPECT_EQ(limits.stall.count(), seconds) << text;
         EXPECT_EQ(limits.connect.count(), 30) << text;
     }
 }

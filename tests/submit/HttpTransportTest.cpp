@@ -327,7 +327,7 @@ struct TimeOutCase {
 TEST_F(HttpTransportTest, TimeOutsEndAServerThatStopsAnswering) {
     TransferLimits limits;
     limits.connect = 1s;
-    limits.lowSpeedTime = 1s;
+    limits.stall = 1s;
     transport.setLimits(limits);
 
     SilentListener silent;

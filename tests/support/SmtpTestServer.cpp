@@ -4,26 +4,16 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace torvane::test {
 
 namespace {
 
-// The server: binds a free loopback port, writes it to `port` once it listens, keeps every
-// message in a folder of its own, and stops when its standard input closes (the test is gone).
+// The server (see PythonServer): keeps each message in a folder of its own under its folder.
 constexpr std::string_view kServerScript = R"PY(
 import asyncio, os, socket, sys
 from aiosmtpd.smtp import SMTP
@@ -72,15 +62,6 @@ async def main():
 
 asyncio.run(main())
 )PY";
-
-std::string python() {
-    if (const char* chosen = std::getenv("TORVANE_PYTHON"))
-        return chosen;
-    // The system's interpreter has the distribution's aiosmtpd; one on PATH may not.
-    if (::access("/usr/bin/python3", X_OK) == 0)
-        return "/usr/bin/python3";
-    return "python3";
-}
 
 std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -153,81 +134,17 @@ std::vector<std::string> ReceivedMail::bodyLines() const {
     return splitLines(std::string_view(data).substr(end + 4));
 }
 
-SmtpTestServer::SmtpTestServer(Mode mode) {
-    dir_.write("server.py", kServerScript);
-    std::filesystem::create_directories(dir_ / "mail");
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot make a pipe for the SMTP server");
-    stdinPipe_ = fds[1];
-
-    const std::string interpreter = python();
-    const std::string script = (dir_ / "server.py").string();
-    const std::string mailDir = (dir_ / "mail").string();
-    const std::string log = (dir_ / "server.log").string();
-    const std::string modeText = mode == Mode::RefuseRecipient ? "refuse" : "accept";
-    char* argv[] = {const_cast<char*>(interpreter.c_str()), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(mailDir.c_str()), const_cast<char*>(modeText.c_str()),
-                    nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int spawned =
-        ::posix_spawnp(&pid_, interpreter.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[0]);
-    if (spawned != 0) {
-        ::close(stdinPipe_);
-        throw std::runtime_error("cannot start " + interpreter + " for the SMTP server");
-    }
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto port = readFile(dir_ / "mail" / "port")) {
-            port_ = std::stoi(*port);
-            return;
-        }
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string output = dir_.read("server.log");
-    stop();
-    throw std::runtime_error("the SMTP test server (aiosmtpd) did not start: " + output);
-}
-
-SmtpTestServer::~SmtpTestServer() {
-    stop();
-}
-
-void SmtpTestServer::stop() {
-    if (stdinPipe_ >= 0) {
-        ::close(stdinPipe_);
-        stdinPipe_ = -1;
-    }
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-    }
-}
+SmtpTestServer::SmtpTestServer(Mode mode)
+    : server_("SMTP test server (aiosmtpd)", kServerScript,
+              {mode == Mode::RefuseRecipient ? "refuse" : "accept"}) {}
 
 std::string SmtpTestServer::address() const {
-    return "127.0.0.1:" + std::to_string(port_);
+    return "127.0.0.1:" + std::to_string(port());
 }
 
 std::vector<ReceivedMail> SmtpTestServer::messages() const {
     std::vector<std::filesystem::path> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "mail")) {
+    for (const auto& entry : std::filesystem::directory_iterator(server_.folder())) {
         const std::string name = entry.path().filename().string();
         if (entry.is_directory() && name.rfind("mail", 0) == 0 &&
             name.find('.') == std::string::npos)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "support/TempDir.h"
+#include "support/PythonServer.h"
 
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace torvane::test {
@@ -35,11 +34,8 @@ public:
     };
 
     explicit SmtpTestServer(Mode mode = Mode::Accept);
-    ~SmtpTestServer();
-    SmtpTestServer(const SmtpTestServer&) = delete;
-    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     // "127.0.0.1:PORT", the form of the SMTP server setting.
     std::string address() const;
     // The messages received so far, oldest first.
@@ -49,12 +45,7 @@ public:
     static int closedPort();
 
 private:
-    void stop();
-
-    TempDir dir_;
-    pid_t pid_ = -1;
-    int stdinPipe_ = -1; // closing it tells the server to stop
-    int port_ = 0;
+    PythonServer server_;
 };
 
 } // namespace torvane::test

@@ -4,11 +4,14 @@
 #include "UiTestSupport.h"
 
 #include "ui/AboutBox.h"
+#include "ui/DataUpdateWindow.h"
 #include "ui/DebugWindow.h"
+#include "ui/ImportWindow.h"
 #include "ui/LogViewer.h"
 #include "ui/SiteLoadDialog.h"
 #include "ui/SiteSaveDialog.h"
 #include "ui/SplashWindow.h"
+#include "ui/StatusWidgets.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -17,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 
 using namespace torvane;
@@ -126,6 +130,15 @@ void LayoutTest::dialogsShowTheirControlsWhole() {
     checkWhole(&viewer, QStringLiteral("Error Log"));
     save(&viewer, QStringLiteral("logview"));
 
+    base_.write("batch/example-widgets.ini", "[Torvane Profile]\r\nPROFILE=Example\r\n");
+    base_.write("batch/other-site.txt", "");
+    auto* autobatch = new ui::Tautobatch(form);
+    autobatch->show();
+    QVERIFY(QTest::qWaitForWindowExposed(autobatch));
+    checkWhole(autobatch, QStringLiteral("Import and AutoRun"));
+    save(autobatch, QStringLiteral("autobatch"));
+    autobatch->close();
+
     ui::Tsplashfrm splash(0);
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
@@ -140,6 +153,33 @@ void LayoutTest::dialogsShowTheirControlsWhole() {
     QVERIFY(QTest::qWaitForWindowExposed(&debug));
     checkWhole(&debug, QStringLiteral("HTTP Responses"));
     save(&debug, QStringLiteral("debug"));
+
+    ui::Tftpform update(form->baseDir(), form->host(), form);
+    update.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&update));
+    checkWhole(&update, QStringLiteral("Data Update"));
+    save(&update, QStringLiteral("ftpform"));
+    // As during an update: the heading, the file name and the counters.
+    update.findChild<QLabel*>("updatinglabel")->setText("Updating Datafile:");
+    update.findChild<QLabel*>("enginelabel")->setText("Northern Light.tvx");
+    update.findChild<QLabel*>("enginelabel")->show();
+    update.findChild<ui::LedCounter*>("ftpled")->setValue(7);
+    update.findChild<ui::LedCounter*>("ftptotalled")->setValue(24);
+    QTest::qWait(20);
+    checkWhole(&update, QStringLiteral("Data Update, updating"));
+    save(&update, QStringLiteral("ftpform-updating"));
+    update.Button7Click();
+    QCOMPARE(update.size(), QSize(573, 584));
+    update.findChild<QListWidget*>("lFiles")->addItems({"Alta Vista.tvx", "sites.tvx"});
+    update.findChild<QListWidget*>("ltrace")->addItems(
+        {"Loading Winsock", "libcurl/7.88.1 OpenSSL/3.0.15: Running",
+         "SERVER: 220 Torvane update server ready.", "CLIENT: USER anonymous",
+         "SERVER: 331 Username ok, send password.", "CLIENT: PASS ****",
+         "SERVER: 230 Login successful.", "CLIENT: NLST", "TRANSFER BEGIN.", "TRANSFER: 1834 Bytes",
+         "TRANSFER END."});
+    QTest::qWait(20);
+    checkWhole(&update, QStringLiteral("Data Update, debug"));
+    save(&update, QStringLiteral("ftpform-debug"));
 }
 
 QTEST_MAIN(LayoutTest)

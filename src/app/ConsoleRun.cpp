@@ -1,0 +1,82 @@
+#include "app/ConsoleRun.h"
+
+#include "app/Command.h"
+#include "app/ConsoleHost.h"
+#include "engines/EngineCatalogue.h"
+#include "engines/EngineSelection.h"
+#include "settings/CustomMessage.h"
+#include "settings/SettingsStore.h"
+#include "submit/SubmissionRunner.h"
+
+#include <iostream>
+
+namespace torvane::app {
+
+namespace {
+
+constexpr int kExitInterrupted = 130;
+
+class ConsoleRunView : public RunView {
+public:
+    ConsoleRunView(SiteRecord site, AppSettings settings, std::vector<std::string> customMessage)
+        : site_(std::move(site)), settings_(std::move(settings)),
+          customMessage_(std::move(customMessage)) {}
+
+    void showRun(const RunDisplay&, const SubmissionRun&) override {}
+
+    void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
+        switch (outcome.kind) {
+        case SubmissionOutcome::Submitted:
+            std::cout << "Submitted: " << engine << std::endl;
+            break;
+        case SubmissionOutcome::Failed:
+            std::cout << "Failed: " << engine << ": " << outcome.message << std::endl;
+            break;
+        case SubmissionOutcome::Skipped:
+            std::cout << "Skipped: " << engine << std::endl;
+            break;
+        }
+    }
+
+    SiteRecord currentSite() override { return site_; }
+    void setCurrentSite(const SiteRecord& site) override { site_ = site; }
+    void loadProfile(const LoadedProfile& profile) override { site_ = profile.record; }
+    AppSettings settings() override { return settings_; }
+    std::vector<std::string> customMessage() override { return customMessage_; }
+    void showPauseDialog() override {}
+
+private:
+    SiteRecord site_;
+    AppSettings settings_;
+    std::vector<std::string> customMessage_;
+};
+
+} // namespace
+
+std::vector<std::string> chooseEngines(const std::filesystem::path& baseDir, bool all) {
+    std::vector<std::string> engines =
+        all ? selectAllEngines(EngineCatalogue::load(baseDir)) : majorEngines();
+    sortListEntries(engines);
+    return engines;
+}
+
+int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
+                  const std::vector<std::string>& sites, const std::vector<std::string>& engines) {
+    ConsoleHost host;
+    ConsoleRunView view(site, SettingsStore().load(), loadCustomMessage(baseDir));
+    SubmissionRunner runner(baseDir, host, view);
+    runner.setEnginesLeft(engines);
+    host.onInterrupt([&runner] { runner.cancel(); });
+
+    switch (runner.run(sites, engines)) {
+    case SubmissionRunner::Ending::Completed:
+        return kExitOk;
+    case SubmissionRunner::Ending::Cancelled:
+        return host.interrupted() ? kExitInterrupted : kExitFailed;
+    case SubmissionRunner::Ending::Stopped:
+        break;
+    }
+    return kExitFailed;
+}
+
+} // namespace torvane::app

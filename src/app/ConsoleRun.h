@@ -1,0 +1,23 @@
+#pragma once
+
+#include "site/SiteRecord.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace torvane::app {
+
+// The engines of "Select All Engines" (the whole catalogue) or of "All Major Engines", in the
+// order of the engine lists.
+std::vector<std::string> chooseEngines(const std::filesystem::path& baseDir, bool all);
+
+// A whole submission run on the terminal, shared by the commands that start one: the Site Data
+// tab is a record in memory that starts as `site`, the Options tab is the stored settings, each
+// recorded engine is printed as it is recorded ("Submitted: NAME", "Failed: NAME: MESSAGE",
+// "Skipped: NAME"), and Ctrl-C cancels. Returns the command's exit code: 0 when the run
+// completed, 1 when it stopped, 130 when Ctrl-C cancelled it.
+int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
+                  const std::vector<std::string>& sites, const std::vector<std::string>& engines);
+
+} // namespace torvane::app

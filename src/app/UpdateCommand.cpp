@@ -1,0 +1,90 @@
+// torvane update: the engine data update, headless, in the current directory.
+
+#include "app/Command.h"
+#include "app/ConsoleHost.h"
+#include "update/DataUpdate.h"
+#include "update/UpdateServer.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace torvane::app {
+
+namespace {
+
+constexpr int kExitInterrupted = 130;
+
+// The update window on a terminal: the boxes start as the installation's update server, and the
+// trace and the counters are printed as they change.
+class ConsoleUpdateView : public UpdateView {
+public:
+    explicit ConsoleUpdateView(const UpdateServer& server) {
+        boxes_.server = server.host;
+        boxes_.user = server.user;
+        boxes_.password = server.password;
+    }
+
+    void showUpdate(const UpdateDisplay& display) override {
+        if (display.done != shownDone_ && display.done > 0)
+            std::cout << display.done << " of " << display.total << std::endl;
+        shownDone_ = display.done;
+    }
+    void clearTrace() override {}
+    void addTrace(const std::string& line) override { std::cout << line << std::endl; }
+    void clearFileList() override {}
+    void addFileEntry(const std::string&) override {}
+    UpdateBoxes boxes() override { return boxes_; }
+    void setBoxes(const UpdateBoxes& boxes) override { boxes_ = boxes; }
+    void closeWindow() override {}
+
+private:
+    UpdateBoxes boxes_;
+    int shownDone_ = 0;
+};
+
+int runUpdate(const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        std::cerr << "torvane update: unexpected argument '" << args.front()
+                  << "'\nUsage: torvane update\n";
+        return kExitUsage;
+    }
+    const std::filesystem::path baseDir = std::filesystem::current_path();
+    ConsoleHost host;
+    ConsoleUpdateView view(UpdateServer::read(baseDir));
+    DataUpdate update(baseDir, host, view);
+    host.onInterrupt([&update] { update.cancel(); });
+
+    switch (update.startUpdate()) {
+    case DataUpdate::Ending::Completed:
+        // The window counts a failed logon as a complete update (its trace says why); a script
+        // needs to know that nothing was fetched.
+        if (!update.sessionError().empty()) {
+            std::cerr << "Error: " << update.sessionError() << std::endl;
+            return kExitFailed;
+        }
+        std::cout << update.display().heading << std::endl;
+        return kExitOk;
+    case DataUpdate::Ending::Cancelled:
+        return host.interrupted() ? kExitInterrupted : kExitFailed;
+    case DataUpdate::Ending::Failed:
+    case DataUpdate::Ending::NotStarted:
+        break;
+    }
+    return kExitFailed;
+}
+
+const CommandRegistration registration{{
+    "update",
+    "update",
+    "Downloads the engine data files from the update server (data/hosts.tvx,\n"
+    "section [Update]: Host, User, Password) into data/, replacing the local\n"
+    "copies: every file the server lists. Prints the FTP trace as it goes and\n"
+    "\"N of M\" after each file. Exit 0 when the update completed, 1 when the logon,\n"
+    "the listing or a download failed, 130 when Ctrl-C cancelled it (the file in\n"
+    "progress is not written).",
+    runUpdate,
+}};
+
+} // namespace
+
+} // namespace torvane::app

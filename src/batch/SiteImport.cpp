@@ -1,0 +1,34 @@
+#include "batch/SiteImport.h"
+
+#include "batch/BatchFolder.h"
+#include "site/ProfileStore.h"
+
+namespace torvane {
+
+SiteImport::SiteImport(std::filesystem::path baseDir) : baseDir_(std::move(baseDir)) {}
+
+std::vector<ImportFile> SiteImport::savesite(const std::vector<std::string>& names,
+                                             const ShowSite& show) const {
+    const BatchFolder folder(baseDir_);
+    const ProfileStore store(baseDir_);
+    std::vector<ImportFile> imported;
+    imported.reserve(names.size());
+    for (const std::string& name : names) {
+        ImportFile file = folder.read(name);
+        show(file.site);
+        if (!file.profile.empty())
+            store.save(file.profile, file.site);
+        imported.push_back(std::move(file));
+    }
+    return imported;
+}
+
+std::vector<std::string> addressesToSubmit(const std::vector<ImportFile>& imported) {
+    std::vector<std::string> addresses;
+    for (const ImportFile& file : imported)
+        if (!file.profile.empty() && !file.site.url.empty())
+            addresses.push_back(file.site.url);
+    return addresses;
+}
+
+} // namespace torvane
