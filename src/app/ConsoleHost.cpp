@@ -3,7 +3,10 @@
 #include <csignal>
 #include <iostream>
 #include <spawn.h>
+#include <stdexcept>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -17,19 +20,20 @@ void onSigint(int) {
     interruptSeen = 1;
 }
 
-// Runs a program with arguments (no shell) and waits for it; false when it could not start.
-bool runAndWait(const char* program, const std::string& argument) {
-    std::string arg0 = program;
-    std::string quiet = "-q";
-    std::string file = argument;
-    char* argv[] = {arg0.data(), quiet.data(), file.data(), nullptr};
+// Runs a program with arguments (no shell) and waits for it: its exit status, or -1 when it
+// could not start.
+int runAndWait(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        return false;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -84,11 +88,13 @@ std::optional<std::string> ConsoleHost::chooseSaveFile(const FileChoice&) {
 
 void ConsoleHost::playSound(const std::string& path) {
     // Plays through ALSA's player when the machine has one; a machine without sound stays silent.
-    runAndWait("aplay", path);
+    runAndWait({"aplay", "-q", path});
 }
 
 void ConsoleHost::openBrowser(const std::string& url) {
-    std::cerr << "Open in a browser: " << url << std::endl;
+    // The desktop's opener starts the user's browser and returns.
+    if (runAndWait({"xdg-open", url}) != 0)
+        throw std::runtime_error("Couldn't launch default browser");
 }
 
 } // namespace torvane::app

@@ -24,6 +24,7 @@ public:
     std::optional<std::string> chooseOpenFile(const FileChoice& choice) override;
     std::optional<std::string> chooseSaveFile(const FileChoice& choice) override;
     void playSound(const std::string& path) override;
+    // Through xdg-open; throws "Couldn't launch default browser" when that fails.
     void openBrowser(const std::string& url) override;
 
 private:

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace torvane {
 
@@ -19,6 +21,34 @@ void initCurl();
 // (it is asked before and after each message point).
 std::optional<CURLcode> waitForTransfer(CURLM* multi, Host& host,
                                         const std::function<bool()>& stop);
+
+// Runs the caller's code (the host's, a view's) from inside a libcurl callback. An exception
+// cannot pass through libcurl: it is kept, the callback tells libcurl to stop, and the exception
+// is thrown again once libcurl has returned.
+class CallbackGuard {
+public:
+    // False when `f` threw, or an earlier call did: the callback should then fail its transfer.
+    template <typename F> bool run(F&& f) {
+        if (pending_)
+            return false;
+        try {
+            f();
+            return true;
+        } catch (...) {
+            pending_ = std::current_exception();
+            return false;
+        }
+    }
+    bool failed() const { return pending_ != nullptr; }
+    void reset() { pending_ = nullptr; }
+    void rethrowIfFailed() {
+        if (pending_)
+            std::rethrow_exception(std::exchange(pending_, nullptr));
+    }
+
+private:
+    std::exception_ptr pending_;
+};
 
 // How long a transfer may take to connect, and how long it may go on at under 10 bytes a second
 // (silence included) before it fails with libcurl's time-out, 28 (0: no such limit). Every

@@ -1,9 +1,8 @@
 #include "reports/EmailReport.h"
 
+#include "ranking/RankingReport.h"
 #include "reports/ReportLayout.h"
 #include "reports/SubmissionReport.h"
-
-#include <array>
 
 namespace torvane {
 
@@ -37,23 +36,6 @@ void appendSubmissionBlock(std::vector<std::string>& lines, const AppSettings& s
     lines.insert(lines.end(), text.begin() + kFirst, text.end() - kTrailing);
 }
 
-// The ranking table's rows: a 22-character label, then the position or the not-found text.
-struct RankRow {
-    std::string_view label;
-    std::string_view notFound;
-};
-
-constexpr std::array<RankRow, kRankEngineCount> kRankRows = {{
-    {"Infoseek              ", "Not Found"},
-    {"Yahoo*                ", "Not Found*"},
-    {"Alta Vista            ", "Not Found"},
-    {"AOL NetFind           ", "Not Found"},
-    {"Lycos                 ", "Not Found"},
-    {"Excite                ", "Not Found"},
-    {"HotBot                ", "Not Found"},
-    {"Webcrawler            ", "Not Found"},
-}};
-
 } // namespace
 
 std::vector<std::string> submissionMailBody(const std::vector<std::string>& customMessage,
@@ -77,34 +59,8 @@ std::vector<std::string> rankingMailBody(const std::vector<std::string>& customM
     std::vector<std::string> lines = bodyStart(customMessage);
     lines.push_back(settings.goldName + " Website Ranking Report");
     lines.push_back(doubleRule());
-    lines.push_back(labelled("Date", date));
-    lines.push_back(labelled("Time", time));
-    lines.push_back(doubleRule());
-    lines.push_back(labelled("Website Searched For", rank.site));
-    lines.push_back(labelled("Using Keywords", rank.keywords));
-    lines.push_back(labelled("Searched in top", rank.depth + " Results"));
-    lines.push_back(doubleRule());
-    lines.push_back("Results:");
-    lines.push_back(singleRule());
-    lines.push_back("Engine                Position");
-    lines.push_back(singleRule());
-    for (size_t i = 0; i < kRankEngineCount; ++i) {
-        const RankEngine& engine = rank.engines[i];
-        if (!engine.selected)
-            continue;
-        std::string line(kRankRows[i].label);
-        if (engine.position >= 1)
-            line += std::to_string(engine.position);
-        else
-            line += kRankRows[i].notFound;
-        lines.push_back(std::move(line));
-    }
-    lines.emplace_back();
-    lines.push_back(singleRule());
-    lines.push_back("* Yahoo defaults to Alta Vista for some searches.  For this");
-    lines.push_back("reason, if your entry is not found in Yahoo, the true Yahoo");
-    lines.push_back("search results may be found in the Alta Vista search results.");
-    lines.push_back(doubleRule());
+    const std::vector<std::string> results = rankingResultLines(date, time, rank, "Using Keywords");
+    lines.insert(lines.end(), results.begin(), results.end());
     appendClosing(lines, settings);
     return lines;
 }

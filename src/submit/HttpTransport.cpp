@@ -7,7 +7,6 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -187,7 +186,7 @@ struct HttpTransport::Impl {
             impl->headerOverLimit = true;
             return 0; // libcurl ends the transfer with a write error
         }
-        return impl->guarded([&] {
+        return impl->callbacks.run([&] {
             impl->started();
             if (line.starts_with("HTTP/")) {
                 impl->result.statusLine = statusAfterVersion(line);
@@ -212,7 +211,7 @@ struct HttpTransport::Impl {
             impl->overLimit = true;
             return 0; // libcurl ends the transfer with a write error
         }
-        return impl->guarded([&] {
+        return impl->callbacks.run([&] {
             impl->started();
             impl->host.transferEvent(TransferEvent::Chunk, chunk);
             if (impl->bodySink)
@@ -229,20 +228,9 @@ struct HttpTransport::Impl {
         }
     }
 
-    // Runs host code called from inside libcurl; an exception waits until libcurl has returned.
-    template <typename F> bool guarded(F&& f) {
-        try {
-            f();
-            return true;
-        } catch (...) {
-            pending = std::current_exception();
-            return false;
-        }
-    }
-
     // Waits for the transfer, letting the host's message point run; nothing when abandoned.
     std::optional<CURLcode> wait() {
-        return waitForTransfer(multi, host, [this] { return abandoned || pending != nullptr; });
+        return waitForTransfer(multi, host, [this] { return abandoned || callbacks.failed(); });
     }
 
     Host& host;
@@ -267,7 +255,7 @@ struct HttpTransport::Impl {
     bool answerStarted = false;
     std::string address;
     HttpResult result;
-    std::exception_ptr pending;
+    CallbackGuard callbacks;
 };
 
 HttpTransport::HttpTransport(Host& host) : impl_(std::make_unique<Impl>(host)) {}
@@ -319,7 +307,7 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
     impl.address = request.address;
     impl.answerStarted = false;
     impl.abandoned = false;
-    impl.pending = nullptr;
+    impl.callbacks.reset();
     impl.bodyBytes = 0;
     impl.overLimit = false;
     impl.headerBytes = 0;
@@ -351,8 +339,7 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
         Finish finish{impl};
         code = impl.wait();
     }
-    if (impl.pending)
-        std::rethrow_exception(impl.pending);
+    impl.callbacks.rethrowIfFailed();
 
     HttpResult result = std::move(impl.result);
     if (!code) {

@@ -1,5 +1,6 @@
 #include "ui/DataUpdateWindow.h"
 
+#include "ui/Captions.h"
 #include "ui/HelpContext.h"
 #include "ui/StatusWidgets.h"
 #include "ui/Text.h"
@@ -34,12 +35,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 
 QLineEdit* box(QWidget* parent, const char* name) {
     return describe(new QLineEdit(parent), name, "", 0);
-}
-
-QLabel* caption(const char* text, QWidget* buddy) {
-    auto* label = new QLabel(QString::fromLatin1(text));
-    label->setBuddy(buddy);
-    return label;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/PageBuilderPage.h"
 
+#include "ui/Captions.h"
 #include "ui/HelpContext.h"
 #include "ui/MainWindow.h"
 #include "ui/Text.h"
@@ -17,17 +18,6 @@
 #include <stdexcept>
 
 namespace torvane::ui {
-
-namespace {
-
-QLabel* caption(const char* text, QWidget* buddy, bool wrap = false) {
-    auto* label = new QLabel(QString::fromLatin1(text));
-    label->setBuddy(buddy);
-    label->setWordWrap(wrap);
-    return label;
-}
-
-} // namespace
 
 PageBuilderPage::PageBuilderPage(TForm1* form, QWidget* parent) : QWidget(parent), form_(form) {
     setObjectName("TabSheet4");

@@ -1,6 +1,7 @@
 #include "ui/SiteDataPage.h"
 
 #include "site/ProfileStore.h"
+#include "ui/Captions.h"
 #include "ui/HelpContext.h"
 #include "ui/MainWindow.h"
 #include "ui/SiteLoadDialog.h"
@@ -21,12 +22,6 @@
 namespace torvane::ui {
 
 namespace {
-
-QLabel* caption(const char* text, QWidget* buddy) {
-    auto* label = new QLabel(QString::fromLatin1(text));
-    label->setBuddy(buddy);
-    return label;
-}
 
 // The memo shows lines; the record keeps them separated by CR LF.
 QString memoText(const std::string& desc) {

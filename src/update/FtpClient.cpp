@@ -5,7 +5,6 @@
 
 #include <curl/curl.h>
 
-#include <exception>
 #include <optional>
 #include <set>
 #include <sys/socket.h>
@@ -230,7 +229,7 @@ struct FtpClient::Impl {
         configure(what, url);
         action = what;
         abandoned = false;
-        pending = nullptr;
+        callbacks.reset();
         received.clear();
         bytes = 0;
         listingBytes = 0;
@@ -254,10 +253,9 @@ struct FtpClient::Impl {
         std::optional<CURLcode> code;
         {
             Finish finish{*this};
-            code = waitForTransfer(multi, host, [this] { return abandoned || pending != nullptr; });
+            code = waitForTransfer(multi, host, [this] { return abandoned || callbacks.failed(); });
         }
-        if (pending)
-            std::rethrow_exception(std::exchange(pending, nullptr));
+        callbacks.rethrowIfFailed();
         if (!code)
             throw FtpError(ftperror::interrupted, "Interrupted");
         if (tooMany)
@@ -280,19 +278,6 @@ struct FtpClient::Impl {
             ::shutdown(fd, SHUT_RDWR);
     }
 
-    // Runs code of the caller from inside libcurl; an exception waits until libcurl returns.
-    template <typename F> bool guarded(F&& f) {
-        if (pending)
-            return false;
-        try {
-            f();
-            return true;
-        } catch (...) {
-            pending = std::current_exception();
-            return false;
-        }
-    }
-
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
         auto* impl = static_cast<Impl*>(self);
         FtpEvents::Direction direction;
@@ -309,7 +294,7 @@ struct FtpClient::Impl {
         default:
             return 0; // data and TLS records are not part of the dialogue
         }
-        impl->guarded([&] { impl->trail(direction, std::string_view(data, size)); });
+        impl->callbacks.run([&] { impl->trail(direction, std::string_view(data, size)); });
         return 0;
     }
 
@@ -331,7 +316,7 @@ struct FtpClient::Impl {
     static size_t onData(char* data, size_t size, size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
         const std::string_view piece(data, size * count);
-        const bool ok = impl->guarded([&] {
+        const bool ok = impl->callbacks.run([&] {
             if (impl->action == Action::List)
                 impl->takeListing(piece);
             else
@@ -415,7 +400,7 @@ struct FtpClient::Impl {
     Action action = Action::Logon;
     bool inAction = false;
     bool abandoned = false;
-    std::exception_ptr pending;
+    CallbackGuard callbacks;
     std::string received; // a download's bytes, or the listing's unfinished line
     std::uint64_t bytes = 0;
     std::size_t listingBytes = 0;

@@ -122,6 +122,11 @@ struct HttpTestServer::Impl {
         size_t length = 0;
         for (const std::string& piece : answer->pieces)
             length += piece.size();
+        if (length == 0) {
+            // The library asks a provider of no length for more until it says it is done.
+            res.set_content("", answer->contentType);
+            return;
+        }
         // The provider is asked again after each write; `next` remembers which piece is due.
         auto next = std::make_shared<size_t>(0);
         res.set_content_provider(length, answer->contentType,

@@ -1,0 +1,211 @@
+#include "ranking/RankCheck.h"
+
+#include "host/Host.h"
+#include "ranking/FindSitePosition.h"
+#include "submit/HttpTransport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+
+namespace torvane {
+
+namespace {
+
+// Yahoo answers a search it hands over to Alta Vista with one of these redirects.
+bool isYahooRedirect(const std::string& error) {
+    return error == "151: 302 Found" || error == "151: 302 Moved Temporarily" ||
+           error == "151: 302 Document Found";
+}
+
+std::string interrupted() {
+    return std::to_string(httperror::interrupted) + ": Interrupted";
+}
+
+} // namespace
+
+RankCheck::RankCheck(std::filesystem::path baseDir, Host& host, RankView& view, HttpTransport& http)
+    : baseDir_(std::move(baseDir)), host_(host), view_(view), http_(http) {}
+
+RankCheck::~RankCheck() = default;
+
+int RankCheck::depthFrom(std::string_view text) {
+    std::string_view digits = text;
+    // from_chars takes a minus sign but no plus sign, and no sign after a plus.
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+        if (digits.starts_with('-'))
+            return kDefaultDepth;
+    }
+    int depth = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), depth);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return kDefaultDepth;
+    return std::min(depth, kMaxDepth);
+}
+
+void RankCheck::abandon() {
+    if (!running_)
+        return;
+    abandoned_ = true;
+    http_.abandon();
+}
+
+RankCheck::Ending RankCheck::run() {
+    if (running_)
+        throw std::logic_error("RankCheck::run called while a check is under way");
+    running_ = true;
+    abandoned_ = false;
+    http_.setBodySink([this](std::string_view piece) { receive(piece); });
+    http_.setBodyLimit(kPageLimit);
+    // However the check ends, the transport stops feeding a buffer that may not outlive it, and
+    // the last page's memory goes back.
+    struct Finish {
+        RankCheck& check;
+        ~Finish() {
+            check.http_.setBodySink({});
+            check.page_ = std::string();
+            check.running_ = false;
+        }
+    } finish{*this};
+
+    std::optional<RankEngineId> current;
+    try {
+        const int depth = depthFrom(view_.depthText());
+        const std::string site = view_.siteText();
+        std::string keywords = view_.keywordsText();
+        std::replace(keywords.begin(), keywords.end(), ' ', '+');
+        view_.setKeywordsText(keywords);
+        const SearchHosts hosts = SearchHosts::load(baseDir_, SearchHosts::kRankingSection);
+
+        for (size_t i = 0; i < kRankEngineCount; ++i) {
+            if (abandoned_)
+                return Ending::Abandoned;
+            const auto engine = static_cast<RankEngineId>(i);
+            if (!view_.engineSelected(engine))
+                continue;
+            current = engine;
+            switch (checkEngine(engine, depth, site, hosts)) {
+            case Next::NextEngine:
+                break;
+            case Next::EndCheck:
+                return Ending::Failed;
+            case Next::Abandoned:
+                return Ending::Abandoned;
+            }
+            current.reset();
+        }
+        return abandoned_ ? Ending::Abandoned : Ending::Completed;
+    } catch (const std::exception& error) {
+        // Nothing the check expects: it ends here, and the error is shown as it is.
+        try {
+            if (current)
+                view_.setEngineBusy(*current, false);
+        } catch (...) {
+        }
+        host_.showError(error.what());
+        return Ending::Failed;
+    }
+}
+
+RankCheck::Next RankCheck::checkEngine(RankEngineId engine, int depth, const std::string& site,
+                                       const SearchHosts& hosts) {
+    const RankScanInfo& scan = rankScanInfo(engine);
+    const int pageSize = rankEngineInfo(engine).pageSize;
+    const auto scanPage = [&] {
+        return FindSitePosition(page_, scan.marker, scan.terminator, site);
+    };
+
+    int position = 0;
+    int n = 0;
+    if (scan.ownFirstPage) {
+        // Its first page has a query of its own and is asked at any depth. Whatever goes wrong
+        // with it ends the check, quietly.
+        std::optional<std::string> error;
+        try {
+            error = fetch(engine, 0, true, hosts);
+            if (!error)
+                position = scanPage();
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        } catch (...) {
+            error = "";
+        }
+        if (error) {
+            if (!abandoned_)
+                view_.requestFailed(engine, *error);
+            view_.setEngineBusy(engine, false);
+            view_.setEngineStatus(engine, kTryLater);
+            return abandoned_ ? Next::Abandoned : Next::EndCheck;
+        }
+        n = pageSize;
+    }
+    // The page's first result is n, and the results before it are the offset added to an
+    // ordinal found on the page.
+    while (position == 0 && n < depth) {
+        if (const auto error = fetch(engine, n, false, hosts))
+            return failed(engine, *error);
+        if (const int found = scanPage(); found > 0)
+            position = found + n;
+        else
+            n += pageSize;
+    }
+
+    view_.setEngineStatus(engine, std::string(scan.finalCaption));
+    view_.setEnginePosition(engine, std::min(position, RankEngine::kMaxPosition));
+    view_.setEngineBusy(engine, false);
+    return Next::NextEngine;
+}
+
+std::optional<std::string> RankCheck::fetch(RankEngineId engine, int n, bool firstPage,
+                                            const SearchHosts& hosts) {
+    const RankScanInfo& scan = rankScanInfo(engine);
+    view_.setEngineBusy(engine, true);
+    view_.setEngineStatus(engine, std::string(firstPage ? scan.statusPrefix : scan.laterPrefix) +
+                                      std::to_string(n + 1) + " to " +
+                                      std::to_string(n + rankEngineInfo(engine).pageSize));
+    // The caption and the lamp repaint, and whatever the user did meanwhile runs, before the
+    // request holds the check.
+    host_.processEvents();
+    if (abandoned_)
+        return interrupted();
+
+    page_.clear();
+    firstPiece_ = true;
+    const std::string address = rankQueryAddress(hosts, engine, n, firstPage, view_.keywordsText());
+    const HttpResult result = http_.send(SubmissionRequest{"GET", address, "", ""});
+    if (abandoned_)
+        return interrupted();
+    if (!result.ok)
+        return result.error;
+    return std::nullopt;
+}
+
+RankCheck::Next RankCheck::failed(RankEngineId engine, const std::string& error) {
+    view_.setEngineBusy(engine, false);
+    if (abandoned_) {
+        view_.setEngineStatus(engine, kTryLater);
+        return Next::Abandoned;
+    }
+    view_.requestFailed(engine, error);
+    if (engine == RankEngineId::Yahoo && isYahooRedirect(error)) {
+        view_.setEngineStatus(engine, kSeeAltaVista);
+        view_.setEnginePosition(engine, 0);
+        return Next::NextEngine;
+    }
+    view_.setEngineStatus(engine, kTryLater);
+    if (engine == RankEngineId::InfoSeek)
+        host_.showMessage("Error   : " + error);
+    return Next::EndCheck;
+}
+
+void RankCheck::receive(std::string_view piece) {
+    // Each received piece is one line of the buffer: a line break stands where two pieces met.
+    if (!firstPiece_)
+        page_.append("\r\n");
+    page_.append(piece);
+    firstPiece_ = false;
+}
+
+} // namespace torvane

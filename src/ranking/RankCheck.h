@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ranking/RankQueries.h"
+#include "ranking/RankView.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace torvane {
+
+class Host;
+class HttpTransport;
+
+// The rank check ("Rank Site"): asks each ticked engine, in the fixed order, for the phrase page
+// by page up to the depth, and finds the site among the result links of each page.
+//
+// It fetches through the transport its caller gives it (the window's second HTTP client), which
+// it has to itself while it runs: it reads each answer's pieces into its page buffer and caps a
+// page at kPageLimit. Before every request it lets the host process pending user actions; those
+// run nested inside the check, and `abandon` (the window closing, Ctrl-C) ends it at once.
+class RankCheck {
+public:
+    enum class Ending {
+        Completed, // every ticked engine was asked
+        Failed,    // a failure ended the check
+        Abandoned, // abandon() ended it
+    };
+
+    static constexpr std::size_t kPageLimit = 20u * 1024 * 1024;
+    static constexpr const char* kTryLater = "Unable to rank - Try Later";
+    static constexpr const char* kSeeAltaVista = "No Match - See Alta Vista";
+    // Depth when the depth text is not a whole number, and the deepest a check looks.
+    static constexpr int kDefaultDepth = 100;
+    static constexpr int kMaxDepth = 500;
+
+    RankCheck(std::filesystem::path baseDir, Host& host, RankView& view, HttpTransport& http);
+    ~RankCheck();
+    RankCheck(const RankCheck&) = delete;
+    RankCheck& operator=(const RankCheck&) = delete;
+
+    // rankbtnClick's work. Returns when the check has ended.
+    Ending run();
+    // Ends the check in progress: the request under way is given up and no further page is
+    // fetched. Does nothing between checks.
+    void abandon();
+    bool running() const { return running_; }
+
+    // The depth a text asks for: a whole decimal number, at most kMaxDepth; kDefaultDepth for
+    // anything else. There is no lower limit.
+    static int depthFrom(std::string_view text);
+
+    // The page text as the scan reads it: the received pieces joined with CR LF.
+    const std::string& page() const { return page_; }
+
+private:
+    enum class Next { NextEngine, EndCheck, Abandoned };
+
+    Next checkEngine(RankEngineId engine, int depth, const std::string& site,
+                     const SearchHosts& hosts);
+    // Fetches one page into the page buffer; the error text when the request failed.
+    std::optional<std::string> fetch(RankEngineId engine, int n, bool firstPage,
+                                     const SearchHosts& hosts);
+    Next failed(RankEngineId engine, const std::string& error);
+    void receive(std::string_view piece);
+
+    std::filesystem::path baseDir_;
+    Host& host_;
+    RankView& view_;
+    HttpTransport& http_;
+    std::string page_;
+    bool firstPiece_ = true;
+    bool running_ = false;
+    bool abandoned_ = false;
+};
+
+} // namespace torvane

@@ -1,0 +1,181 @@
+#include "ranking/RankTestSupport.h"
+#include "settings/SettingsStore.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+using namespace torvane;
+using namespace std::chrono_literals;
+using Id = RankEngineId;
+
+namespace {
+
+class RankCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engines.writeHosts(dir, "base/");
+        AppSettings settings;
+        settings.goldName = "Acme";
+        SettingsStore(dir / "config/Software/Quillon/Torvane.ini").save(settings);
+    }
+
+    std::filesystem::path base() const { return dir / "base"; }
+    std::map<std::string, std::string> environment() const {
+        return {{"XDG_CONFIG_HOME", (dir / "config").string()}};
+    }
+    test::CommandResult rank(std::vector<std::string> more) const {
+        std::vector<std::string> args = {"rank", "--site", test::kRankedSite, "--phrase",
+                                         "red shoes"};
+        args.insert(args.end(), more.begin(), more.end());
+        return test::runTorvane(args, base(), environment());
+    }
+    void siteOn(Id engine, int pageIndex, int ordinal) {
+        const int size = rankEngineInfo(engine).pageSize;
+        for (int i = 0; i < pageIndex; ++i)
+            engines.queue(engine, test::page(test::resultPage(engine, size)));
+        engines.queue(engine, test::page(test::resultPage(engine, size, ordinal)));
+    }
+
+    test::TempDir dir;
+    test::HttpTestServer server;
+    test::RankEngines engines{server};
+};
+
+// The ranking lines of the text report: from "Engine                Position" to the empty line.
+std::string resultRows(const std::string& out) {
+    const size_t header = out.find("Engine                Position\n");
+    if (header == std::string::npos)
+        return "(no report)";
+    const size_t first = out.find('\n', out.find('\n', header) + 1) + 1;
+    return out.substr(first, out.find("\n\n", first) + 1 - first);
+}
+
+TEST_F(RankCommandTest, FindsPositionsOnLaterPagesPrintsTheReportAndWritesTheFiles) {
+    siteOn(Id::InfoSeek, 3, 2);
+    siteOn(Id::Yahoo, 1, 1);
+    siteOn(Id::AltaVista, 5, 10);
+    siteOn(Id::AolNetFind, 2, 3);
+    siteOn(Id::Lycos, 1, 50);
+    siteOn(Id::Excite, 1, 1);
+    siteOn(Id::HotBot, 2, 8);
+    // WebCrawler: not within the depth.
+
+    const auto result =
+        rank({"--all", "--depth", "150", "--text", "r.txt", "--html", (dir / "r.htm").string()});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(resultRows(result.out), "Infoseek              77\n"
+                                      "Yahoo*                51\n"
+                                      "Alta Vista            60\n"
+                                      "AOL NetFind           103\n"
+                                      "Lycos                 100\n"
+                                      "Excite                51\n"
+                                      "HotBot                108\n"
+                                      "Webcrawler            Not Found\n");
+    EXPECT_TRUE(result.out.starts_with(std::string(65, '=') + "\nAcme Site Ranking Report\n"));
+    EXPECT_NE(result.out.find("Using Keywords:      : red+shoes\n"), std::string::npos);
+    EXPECT_NE(result.err.find("InfoSeek: Checking InfoSeek results 51 to 75\n"), std::string::npos);
+    EXPECT_NE(result.err.find("WebCrawler: Checking WC results 101 to 150\n"
+                              "WebCrawler: Checked Web Crawler\n"),
+              std::string::npos);
+    EXPECT_NE(result.err.find("Your Text report has been saved"), std::string::npos);
+    const std::string text = dir.read("base/r.txt");
+    EXPECT_NE(text.find("\r\nInfoseek              77\r\n"), std::string::npos);
+    EXPECT_NE(dir.read("r.htm").find(">103</font></td>\r\n"), std::string::npos);
+}
+
+TEST_F(RankCommandTest, AFailureEndsTheCheckWithStatusOne) {
+    engines.queue(Id::InfoSeek, test::status(404));
+    const auto result = rank({"--engines", "infoseek,YAHOO"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("InfoSeek: Unable to rank - Try Later\n"), std::string::npos);
+    EXPECT_NE(result.err.find("Error   : 151: 404 Not Found"), std::string::npos);
+    EXPECT_EQ(result.err.find("Yahoo:"), std::string::npos);
+    EXPECT_EQ(resultRows(result.out), "Infoseek              Not Found\n"
+                                      "Yahoo*                Not Found*\n");
+}
+
+TEST_F(RankCommandTest, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                     // no engines
+        {"--all", "--engines", "Lycos"},        // both
+        {"--engines", "Lycos,Google"},          // unknown engine
+        {"--engines", "Lycos", "--depth"},      // no value
+        {"--engines", "Lycos", "--colour", "x"} // unknown option
+    };
+    for (const auto& args : cases) {
+        const auto result = rank(args);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find("Usage: torvane rank"), std::string::npos);
+    }
+    EXPECT_EQ(test::runTorvane({"rank", "--all"}, base(), environment()).exitCode, 2);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(RankCommandTest, CtrlCAbandonsAWaitingCheck) {
+    test::TestAnswer slow;
+    slow.pieces = {"<html>", "</html>"};
+    slow.pieceDelay = 10s;
+    engines.queue(Id::Lycos, slow);
+    test::ChildProcess child(TORVANE_BINARY,
+                             {"rank", "--site", "x", "--phrase", "y", "--engines", "Lycos"}, base(),
+                             environment());
+    for (int i = 0; i < 500 && server.requests().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(server.requests().empty());
+    std::this_thread::sleep_for(100ms); // the first piece is in; the rest is 10 s away
+
+    const auto pressed = std::chrono::steady_clock::now();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(5s), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s);
+    EXPECT_EQ(child.output(), "");
+}
+
+class CheckSiteCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("base/data/hosts.tvx", "[Search]\r\nHotBot=hotbot.test\r\nYahoo=yahoo.test\r\n");
+        // The browser is the one peer a test cannot run: a stand-in opener notes the address.
+        dir.write("bin/xdg-open",
+                  "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened\"\n");
+        std::filesystem::permissions(dir / "bin/xdg-open", std::filesystem::perms::owner_all);
+    }
+    std::map<std::string, std::string> withOpener() const {
+        return {{"PATH", (dir / "bin").string() + ":" + std::getenv("PATH")}};
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(CheckSiteCommandTest, PrintsAndOpensTheAddressWithTheTextAsGiven) {
+    const auto result = test::runTorvane({"check-site", "hot bot", "red shoes"}, dir / "base");
+    EXPECT_EQ(result.exitCode, 2); // engines go by their rank names
+
+    const auto opened =
+        test::runTorvane({"check-site", "HotBot", "red shoes"}, dir / "base", withOpener());
+    const std::string address = "http://hotbot.test/hResult.html/?SM=MC&MT=red shoes&DV=7"
+                                "&RG=.com&DC=10&DE=2&OPs=MDRTP&_v=2&DU=days&SW=web&search.x=20"
+                                "&search.y=9";
+    EXPECT_EQ(opened.exitCode, 0) << opened.err;
+    EXPECT_EQ(opened.out, address + "\n");
+    EXPECT_EQ(dir.read("bin/opened"), address + "\n");
+
+    const auto printed =
+        test::runTorvane({"check-site", "yahoo", "", "--print-only"}, dir / "base", withOpener());
+    EXPECT_EQ(printed.out, "http://yahoo.test/search?p=\n");
+    EXPECT_EQ(dir.read("bin/opened"), address + "\n"); // not opened again
+}
+
+TEST_F(CheckSiteCommandTest, ABrowserThatCannotStartFails) {
+    const auto result = test::runTorvane({"check-site", "Yahoo", "x"}, dir / "base",
+                                         {{"PATH", (dir / "nothing").string()}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Couldn't launch default browser"), std::string::npos);
+}
+
+} // namespace
