@@ -59,6 +59,7 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "SiteRunWAV=\n"
                           "CompleteWAV=\n"
                           "FailureWAV=\n"
+                          "RequestTimeout=120\n"
                           "IndexNowKey=\n"
                           "IndexNowKeyLocation=\n");
 }
@@ -78,6 +79,8 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
                                                {"NoSuchSetting", "1"},
                                                {"Proxy", "2"},
                                                {"Proxy", "yes"},
+                                               {"RequestTimeout", "soon"},
+                                               {"RequestTimeout", "-1"},
                                                {"GoldName", "a\nProxy=1"},
                                                {"GoldName", "x", "extra"}}) {
         const Result refused = run(args);
