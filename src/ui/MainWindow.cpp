@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "engines/EngineCatalogue.h"
+#include "net/CurlWait.h"
 #include "settings/CustomMessage.h"
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
@@ -141,6 +142,8 @@ void TForm1::loadSettings() {
         const AppSettings loaded = SettingsStore().load();
         options_->setSettings(loaded);
         pageBuilder_->setForward(loaded.pbForward);
+        requestTimeout_ = loaded.requestTimeout;
+        setTransferLimits(transferLimitsFor(loaded));
     } catch (const std::exception& error) {
         host_.showError(error.what());
     }
@@ -180,6 +183,7 @@ void TForm1::setLastRunText(const QString& text) {
 AppSettings TForm1::settings() const {
     AppSettings result = options_->settings();
     result.pbForward = pageBuilder_->forward();
+    result.requestTimeout = requestTimeout_;
     return result;
 }
 
