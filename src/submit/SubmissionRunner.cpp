@@ -22,6 +22,16 @@ constexpr const char* kCancelling =
     "Current submission run is being cancelled.  This may take a moment.";
 constexpr const char* kAttempting = "Attempting to Post Site";
 
+// A request the builder could not make (an unusable IndexNow key) is not sent; it fails with the
+// builder's reason.
+HttpResult sendUnlessRefused(HttpTransport& transport, const SubmissionRequest& request) {
+    if (request.refusal.empty())
+        return transport.send(request);
+    HttpResult refused;
+    refused.error = request.refusal;
+    return refused;
+}
+
 // A sound plays only when its box is on and its file exists; anything else is silently skipped.
 void playIfOn(Host& host, bool on, const std::string& path) {
     std::error_code ignored;
@@ -59,6 +69,7 @@ private:
     Ending endCancelled();
     Ending stop(const std::string& message, bool asError);
     void setResting();
+    std::string emptyAddressReason();
 
     SubmissionRunner& owner_;
     ProfileStore store_;
@@ -174,7 +185,8 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     SubmissionRequest request;
     std::exception_ptr failure;
     try {
-        request = buildrequest(store_.baseDir(), engine, site, state());
+        request = buildrequest(store_.baseDir(), engine, site, state(),
+                               IndexNowKeySettings::from(view_.settings()));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -189,6 +201,7 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
             return Step::Stopped;
         } catch (const EmptySiteAddress&) {
             stop("", false);
+            view_.stoppedSilently(emptyAddressReason());
             return Step::Stopped;
         }
     }
@@ -204,7 +217,7 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     show();
     host_.processEvents();
 
-    const HttpResult result = transport_.send(request);
+    const HttpResult result = sendUnlessRefused(transport_, request);
     const SubmissionOutcome outcome =
         recordoutcome(state(), display().enginesLeft, request, result);
     view_.engineRecorded(engine, outcome);
@@ -337,6 +350,15 @@ SubmissionRunner::Ending SubmissionRunner::Impl::stop(const std::string& message
             host_.showMessage(message);
     }
     return Ending::Stopped;
+}
+
+std::string SubmissionRunner::Impl::emptyAddressReason() {
+    const std::string& site = state().currentSite;
+    const std::string& profile = state().currentProfile;
+    if (!profile.empty())
+        return "Stopped: the profile \"" + profile + "\", which the address index names for " +
+               site + ", holds no site address.";
+    return "Stopped: no profile is saved for " + site + " and the current site has no address.";
 }
 
 void SubmissionRunner::Impl::cancel() {
