@@ -63,8 +63,15 @@ std::vector<std::string> chooseEngines(const std::filesystem::path& baseDir, boo
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
                   const std::vector<std::string>& sites, const std::vector<std::string>& engines) {
     ConsoleHost host;
-    ConsoleRunView view(site, SettingsStore().load(), loadCustomMessage(baseDir));
+    const AppSettings settings = SettingsStore().load();
+    ConsoleRunView view(site, settings, loadCustomMessage(baseDir));
     SubmissionRunner runner(baseDir, host, view);
+    // The stored port is read as start-up reads it; a text that is no number is reported and
+    // leaves the client's own port.
+    const std::optional<int> port = parseStoredNumber(settings.proxyPort);
+    if (!port)
+        host.showError(notAnIntegerMessage(settings.proxyPort));
+    runner.setProxy(settings.proxyServer, port.value_or(kDefaultProxyPort));
     runner.setEnginesLeft(engines);
     host.onInterrupt([&runner] { runner.cancel(); });
 

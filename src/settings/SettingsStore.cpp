@@ -54,6 +54,10 @@ void decodeFlag(int number, bool& flag) {
 
 } // namespace
 
+std::string notAnIntegerMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid integer value.";
+}
+
 std::optional<int> parseStoredNumber(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {

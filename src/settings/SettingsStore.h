@@ -51,5 +51,10 @@ private:
 
 // A text read as the store reads numbers; nothing when it is not one.
 std::optional<int> parseStoredNumber(std::string_view text);
+// What is said of a text that should have been a number: "'8o' is not a valid integer value."
+std::string notAnIntegerMessage(std::string_view text);
+
+// The proxy port the HTTP clients hold until a ProxyPort text gives them a number.
+inline constexpr int kDefaultProxyPort = 80;
 
 } // namespace torvane

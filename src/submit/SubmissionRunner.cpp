@@ -9,7 +9,6 @@
 #include "submit/Outcome.h"
 #include "submit/RequestBuilder.h"
 
-#include <charconv>
 #include <filesystem>
 
 namespace torvane {
@@ -41,6 +40,7 @@ public:
     void cancel();
     void skip();
     void pause();
+    void setProxy(std::string server, int port) { transport_.setProxy(std::move(server), port); }
 
 private:
     enum class Step { Continue, Cancelled, Stopped };
@@ -49,7 +49,6 @@ private:
     RunDisplay& display() { return owner_.display_; }
     void show() { view_.showRun(owner_.display_, owner_.state_); }
     std::string timeNow() { return host_.longTime(host_.now()); }
-    void applyProxy(const AppSettings& settings);
 
     Step runSite(const std::string& site, const std::vector<std::string>& engines);
     Step runEngine(const std::string& engine);
@@ -66,7 +65,6 @@ private:
     RunView& view_;
     HttpTransport transport_;
     ErrorLog errorLog_;
-    int proxyPort_ = 80;
 };
 
 SubmissionRunner::SubmissionRunner(std::filesystem::path baseDir, Host& host, RunView& view)
@@ -93,14 +91,8 @@ void SubmissionRunner::setEnginesLeft(std::vector<std::string> engines) {
     display_.enginesLeft = std::move(engines);
 }
 
-void SubmissionRunner::Impl::applyProxy(const AppSettings& settings) {
-    // The client keeps the port it had when the text is not a whole number.
-    int port = 0;
-    const std::string& text = settings.proxyPort;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error == std::errc() && end == text.data() + text.size())
-        proxyPort_ = port;
-    transport_.setProxy(settings.proxyServer, proxyPort_);
+void SubmissionRunner::setProxy(std::string server, int port) {
+    impl_->setProxy(std::move(server), port);
 }
 
 void SubmissionRunner::Impl::setResting() {
@@ -117,7 +109,6 @@ SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::stri
     state().skipRequested = false;
     state().startTime = timeNow();
     state().categoryIndex = 0;
-    applyProxy(view_.settings());
 
     display().running = true;
     display().status.clear();

@@ -30,6 +30,11 @@ public:
     void skip();   // Skip
     void pause();  // Pause: holds the run in the pause dialog until Resume
 
+    // The proxy of the submission transport (an empty server sends directly). The window hands
+    // it over whenever the proxy boxes change, at once, during a run too; the run itself never
+    // reads the settings for it.
+    void setProxy(std::string server, int port);
+
     // The engines still to submit; kept equal to the engine list outside a run.
     void setEnginesLeft(std::vector<std::string> engines);
 

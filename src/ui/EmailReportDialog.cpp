@@ -1,6 +1,7 @@
 #include "ui/EmailReportDialog.h"
 
 #include "reports/EmailSend.h"
+#include "ui/Text.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -11,45 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QVBoxLayout>
 
 namespace torvane::ui {
-
-namespace {
-
-// The program keeps its text in the 8-bit code page the mail declares; the widgets hold Unicode.
-constexpr const char* kCodePage = "windows-1252";
-
-QString fromBytes(const std::string& bytes) {
-    QStringDecoder decoder(kCodePage);
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
-std::string toBytes(const QString& text) {
-    QStringEncoder encoder(kCodePage);
-    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder(text)) : text.toLatin1();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QString joinLines(const std::vector<std::string>& lines) {
-    QStringList list;
-    for (const std::string& line : lines)
-        list << fromBytes(line);
-    return list.join(QLatin1Char('\n'));
-}
-
-std::vector<std::string> splitLines(const QString& text) {
-    std::vector<std::string> lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        lines.push_back(toBytes(line));
-    return lines;
-}
-
-} // namespace
 
 Temailreport::Temailreport(Host& host, const AppSettings& settings, EmailReportKind kind,
                            EmailReportInputs inputs, QWidget* parent)
@@ -120,16 +85,17 @@ void Temailreport::loaddata() {
     body_->clear();
     progress_->setValue(0);
     const EmailReportDraft draft = torvane::loaddata(kind_, settings_, inputs_);
-    subject_->setText(fromBytes(draft.subject));
-    body_->setPlainText(joinLines(draft.body));
+    subject_->setText(qs(draft.subject));
+    body_->setPlainText(qsList(draft.body).join(QLatin1Char('\n')));
 }
 
 void Temailreport::BitBtn1Click() {
     if (mailer_.sending())
         return; // pressed again from inside the send's own wait
-    const EmailReportDraft draft{toBytes(subject_->text()), splitLines(body_->toPlainText())};
+    const EmailReportDraft draft{bytes(subject_->text()),
+                                 bytesList(body_->toPlainText().split(QLatin1Char('\n')))};
     const SendResult result =
-        sendReport(host_, mailer_, settings_, toBytes(mailto_->text()), draft, *this);
+        sendReport(host_, mailer_, settings_, bytes(mailto_->text()), draft, *this);
     if (result.sendFailed() && result.outcome != SendOutcome::Abandoned)
         host_.showError(result.error);
     done(result.sent() ? QDialog::Accepted : QDialog::Rejected);
@@ -149,7 +115,7 @@ void Temailreport::reject() {
 
 void Temailreport::mailStatus(const MailStatus& status) {
     if (!status.text.empty())
-        mailprog_->setText(QString::fromLatin1(status.text.c_str()));
+        mailprog_->setText(qs(status.text));
     if (status.progress >= 0)
         progress_->setValue(status.progress);
     if (status.event == MailEvent::Closed)

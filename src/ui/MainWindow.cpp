@@ -6,8 +6,10 @@
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
 #include "submit/HttpTransport.h"
+#include "submit/SubmissionRunner.h"
 #include "ui/AboutBox.h"
 #include "ui/Artwork.h"
+#include "ui/CodePageGuard.h"
 #include "ui/DataUpdateWindow.h"
 #include "ui/DebugWindow.h"
 #include "ui/EnginesPage.h"
@@ -75,6 +77,12 @@ TForm1::TForm1(std::filesystem::path baseDir, QWidget* parent)
     buildMenu();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     qApp->installEventFilter(this);
+    // A character the files cannot hold is refused in every box of every window, and said so
+    // over this window.
+    CodePageGuard::install().setReport([form = QPointer<TForm1>(this)](const QString& message) {
+        if (form)
+            form->host().showMessage(QCoreApplication::applicationName(), message);
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -181,6 +189,10 @@ AppSettings TForm1::settings() const {
 
 int TForm1::proxyPortNumber() const {
     return options_->proxyPortNumber();
+}
+
+void TForm1::applyProxy() {
+    submit_->runner().setProxy(options_->proxyServer(), proxyPortNumber());
 }
 
 QStringList TForm1::enginesToSubmit() const {

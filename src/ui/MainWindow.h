@@ -65,6 +65,9 @@ public:
     // The proxy port the HTTP clients use: the last whole number `proxyport` held (80 at first);
     // `settings().proxyPort` is the box's text as typed.
     int proxyPortNumber() const;
+    // Copies the proxy boxes into the submission transport (at start-up, and at every change of
+    // `proxyserver` or of `proxyport` to a whole number, during a run too).
+    void applyProxy();
     QStringList enginesToSubmit() const; // ListBox2 in order
     // Button1, Button2, BitBtn5, Button3.
     void setEngineButtonsEnabled(bool enabled);

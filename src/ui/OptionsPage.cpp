@@ -48,6 +48,7 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     proxyserver_->setEnabled(false);
     proxyport_->setEnabled(false);
     connect(proxycheck_, &QCheckBox::toggled, this, &OptionsPage::proxycheckClick);
+    connect(proxyserver_, &QLineEdit::textChanged, this, &OptionsPage::proxyserverChange);
     connect(proxyport_, &QLineEdit::textChanged, this, &OptionsPage::proxyportChange);
 
     smtpserv_ = addEdit("smtpserv", "The SMTP server you send mail through.", 1014);
@@ -254,15 +255,23 @@ void OptionsPage::proxycheckClick() {
     proxyport_->setEnabled(proxycheck_->isChecked());
 }
 
-// The port reaches the HTTP clients as a number; a text that is not one is reported, and the
-// clients keep the port they had.
+std::string OptionsPage::proxyServer() const {
+    return bytes(proxyserver_->text());
+}
+
+void OptionsPage::proxyserverChange() {
+    form_->applyProxy();
+}
+
+// The port reaches the HTTP client as a number; a text that is not one is reported, and the
+// client keeps the port it had.
 void OptionsPage::proxyportChange() {
     if (const std::optional<int> port = parseStoredNumber(bytes(proxyport_->text()))) {
         proxyPortNumber_ = *port;
+        form_->applyProxy();
         return;
     }
-    form_->host().showError(
-        bytes(QStringLiteral("'%1' is not a valid integer value.").arg(proxyport_->text())));
+    form_->host().showError(notAnIntegerMessage(bytes(proxyport_->text())));
 }
 
 void OptionsPage::chooseWav(QLineEdit* path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -30,10 +31,14 @@ public:
     void setCustomMessage(const QStringList& lines);
 
     // The proxy port as the HTTP clients hold it: the last text of `proxyport` that was a whole
-    // number (80 until one is set).
+    // number, decimal or "0x" hexadecimal (80 until one is set). This is the one place the text
+    // is read as a number.
     int proxyPortNumber() const { return proxyPortNumber_; }
+    std::string proxyServer() const; // proxyserver's text
 
     void proxycheckClick();
+    // Each change of either box reaches the submission transport at once.
+    void proxyserverChange();
     void proxyportChange();
     void UpdatebtnClick(); // Update Engine Data
     void BitBtn4Click();   // View Error Log
@@ -69,7 +74,7 @@ private:
     QCheckBox* htmlcheck_;
     QCheckBox* textcheck_;
     QPlainTextEdit* custmemo_;
-    int proxyPortNumber_ = 80;
+    int proxyPortNumber_ = kDefaultProxyPort;
     QPointer<Tlogview> lastLogView_;
 };
 

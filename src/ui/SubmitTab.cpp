@@ -260,8 +260,10 @@ void SubmitTab::buildControls() {
 }
 
 SubmissionRunner& SubmitTab::runner() {
-    if (!runner_)
+    if (!runner_) {
         runner_ = std::make_unique<SubmissionRunner>(form_->baseDir(), form_->host(), *this);
+        runner_->setProxy(form_->optionsPage()->proxyServer(), form_->proxyPortNumber());
+    }
     return *runner_;
 }
 

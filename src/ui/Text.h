@@ -5,19 +5,38 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torvane::ui {
 
-// The core keeps text as the 8-bit bytes of its files. The windows show those bytes as Latin-1,
-// so every byte maps to one character and what a box holds converts back to the same bytes.
+// The core keeps text as the bytes of its files, which are in the Western European ANSI code
+// page, windows-1252. Every window converts with these helpers and nothing else, so a byte shows
+// as the same character everywhere and a box's text converts back to the bytes it came from.
+//
+// Every byte maps to one character: 0x80 to 0x9F to the typographic characters windows-1252
+// puts there (0x80 the euro sign, 0x92 the right single quote, ...), and the five it leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) to the control characters of the same number, as
+// Windows itself does. So any file reads back byte for byte.
+QString qs(std::string_view bytes);
 inline QString qs(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return qs(std::string_view(bytes));
 }
-inline std::string bytes(const QString& text) {
-    return text.toLatin1().toStdString();
+inline QString qs(const char* bytes) {
+    return qs(std::string_view(bytes));
 }
+
+// A character the code page has no byte for becomes "?". The windows refuse such characters as
+// they are typed or pasted (see CodePageGuard), so this only meets text made by the program.
+std::string bytes(const QString& text);
+
+// Whether the code page has a byte for the character.
+bool representable(char32_t character);
+// The first character of the text that the code page cannot hold, if any. Line and paragraph
+// separators count as line breaks.
+std::optional<char32_t> firstUnrepresentable(const QString& text);
 
 inline QStringList qsList(const std::vector<std::string>& lines) {
     QStringList list;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 #include <thread>
 
 using namespace torvane;
@@ -74,14 +75,16 @@ TEST_F(SubmitCommandTest, SubmitsPrintsOutcomesAndWritesLogReportsAndStamp) {
               ProfileStore::kUnknownLastRun);
 }
 
-TEST_F(SubmitCommandTest, GoesThroughTheStoredProxy) {
+TEST_F(SubmitCommandTest, GoesThroughTheStoredProxyWhosePortMayBeHexadecimal) {
     if (!test::TinyproxyFixture::available())
         GTEST_SKIP() << "tinyproxy is not installed";
     test::TinyproxyFixture proxy;
     engine("Alpha", "/ok");
     AppSettings settings;
     settings.proxyServer = proxy.host();
-    settings.proxyPort = std::to_string(proxy.port());
+    std::ostringstream hexPort;
+    hexPort << "0x" << std::hex << proxy.port();
+    settings.proxyPort = hexPort.str(); // start-up reads numbers in either form
     settingsStore().save(settings);
 
     const auto result = test::runTorvane({"submit", "--site", site.url, "--engines", "Alpha"},

@@ -5,6 +5,7 @@
 #include "ui/SubmitTab.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
+#include "support/TinyproxyFixture.h"
 #include "ui/BatchDialogs.h"
 #include "ui/EmailReportDialog.h"
 #include "ui/EnginesPage.h"
@@ -16,6 +17,7 @@
 #include "util/FileIo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,6 +91,7 @@ private slots:
     void unsafeBatchListNameIsRefused();
     void runWithSkipPauseAndResume();
     void cancelWhileARequestWaits();
+    void proxyTypedDuringARunTakesTheNextRequest();
 
 private:
     template <typename T> T* control(const char* name) const {
@@ -463,6 +466,56 @@ void SubmitTabTest::cancelWhileARequestWaits() {
     // Bravo was never asked, and neither was the second site.
     for (const auto& request : server.requests())
         QVERIFY(request.target != "/ok");
+}
+
+void SubmitTabTest::proxyTypedDuringARunTakesTheNextRequest() {
+    if (!test::TinyproxyFixture::available())
+        QSKIP("tinyproxy is not installed");
+    test::TinyproxyFixture proxy;
+    HttpTestServer server;
+    writeEngine("Alpha", server.url("/stall"));
+    writeEngine("Bravo", server.url("/ok"));
+    SiteRecord site = form_->siteRecord();
+    site.url2 = "site.example/";
+    site.updateUrl();
+    form_->setSiteRecord(site);
+    chooseEngines({"Alpha", "Bravo"});
+
+    ui::OptionsPage* options = form_->optionsPage();
+    auto* proxyServer = options->findChild<QLineEdit*>("proxyserver");
+    auto* proxyPort = options->findChild<QLineEdit*>("proxyport");
+    options->findChild<QCheckBox*>("proxycheck")->click();
+    // The port typed in hexadecimal: "0x" on the way is no number and changes nothing.
+    const QString hexPort = QStringLiteral("0x%1").arg(proxy.port(), 0, 16);
+    proxyPort->clear();
+    QTest::keyClicks(proxyPort, hexPort);
+    QCOMPARE(form_->proxyPortNumber(), proxy.port());
+    QVERIFY(messages_.contains("'0x' is not a valid integer value."));
+
+    // While Alpha's request waits, the proxy server is typed, a slip made in the port (the
+    // client keeps its port), and Alpha skipped: Bravo goes through the proxy.
+    Poller presser([&] {
+        if (control<QLabel>("currentenginel")->text() != "Alpha" || server.requests().empty())
+            return false;
+        later([&] {
+            QTest::keyClicks(proxyServer, QString::fromStdString(proxy.host()));
+            QTest::keyClicks(proxyPort, QStringLiteral("z"));
+            control<QPushButton>("skipbtn")->click();
+        });
+        return true;
+    });
+    control<QPushButton>("BitBtn1")->click();
+    QVERIFY(presser.done());
+
+    QVERIFY(messages_.contains(QStringLiteral("'%1z' is not a valid integer value.").arg(hexPort)));
+    QCOMPARE(itemsOf(control<QListWidget>("successlist")), QStringList{"Bravo"});
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), size_t(2));
+    QCOMPARE(requests[0].target, std::string("/stall"));
+    QVERIFY(!requests[0].hasHeader("Via"));
+    QCOMPARE(requests[1].target, std::string("/ok"));
+    QVERIFY2(requests[1].header("Via").find(test::TinyproxyFixture::viaName) != std::string::npos,
+             proxy.log().c_str());
 }
 
 QTEST_MAIN(SubmitTabTest)
