@@ -18,6 +18,10 @@ int listAll(const SettingsStore& store) {
 
 int store(SettingsStore& store, const SettingField& field, const std::string& value) {
     if (!field.isFlag()) {
+        if (field.accepts && !field.accepts(value)) {
+            std::cerr << "torvane settings: " << field.name << " takes " << field.expected << ".\n";
+            return kExitUsage;
+        }
         store.writeString(SettingsStore::kSubkey, field.name, value);
         return kExitOk;
     }

@@ -1,4 +1,6 @@
 #include "app/Command.h"
+#include "net/CurlWait.h"
+#include "settings/SettingsStore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "ui/Launch.h"
 #endif
 
+using namespace torvane;
 using namespace torvane::app;
 
 namespace {
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     for (const Command& command : commands()) {
         if (command.name == first) {
             try {
+                setTransferLimits(transferLimitsFor(SettingsStore().load()));
                 return command.run(std::vector<std::string>(argv + 2, argv + argc));
             } catch (const std::exception& error) {
                 std::cerr << error.what() << "\n";

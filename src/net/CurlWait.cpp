@@ -14,7 +14,20 @@ constexpr int pollSliceMs = 20;
 // Below this many bytes a second a transfer counts as stalled.
 constexpr long stallBytesPerSecond = 10;
 
+TransferLimits& limitsInForce() {
+    static TransferLimits limits;
+    return limits;
+}
+
 } // namespace
+
+TransferLimits transferLimits() {
+    return limitsInForce();
+}
+
+void setTransferLimits(const TransferLimits& limits) {
+    limitsInForce() = limits;
+}
 
 void initCurl() {
     static std::once_flag once;

@@ -51,16 +51,19 @@ private:
 };
 
 // How long a transfer may take to connect, and how long it may go on at under 10 bytes a second
-// before it fails (0: no such limit). Every network client of the program takes the same.
+// (silence included) before it fails with libcurl's time-out, 28 (0: no such limit). Every
+// network client of the program takes the same, so an unattended run cannot hang for good.
 struct TransferLimits {
     std::chrono::seconds connect{30};
     std::chrono::seconds stall{120};
+
+    bool operator==(const TransferLimits&) const = default;
 };
 
-// The limits in force: the defaults until a setting supplies its own.
-inline TransferLimits transferLimits() {
-    return TransferLimits{};
-}
+// The limits in force for the whole program: the defaults until start-up sets those of the
+// stored settings (the window as it reads them, the command line before its command runs).
+TransferLimits transferLimits();
+void setTransferLimits(const TransferLimits& limits);
 
 void applyTransferLimits(CURL* easy, const TransferLimits& limits);
 

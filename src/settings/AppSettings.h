@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace torvane {
+
+struct TransferLimits;
 
 // The user's options that survive a restart. Flags are stored as "0" or "1", everything else
 // as the text of its box. Defaults are those of a first start.
@@ -28,8 +32,18 @@ struct AppSettings {
     std::string siteRunWav;                           // SiteRunWAV
     std::string completeWav;                          // CompleteWAV
     std::string failureWav;                           // FailureWAV
+    // RequestTimeout: the seconds a request may stall before it fails; 0 waits for ever.
+    std::string requestTimeout = "120";
 
     bool operator==(const AppSettings&) const = default;
 };
+
+// A RequestTimeout text as seconds: a whole number, 0 or more (read as the store reads numbers);
+// nothing for any other text.
+std::optional<int> requestTimeoutSeconds(std::string_view text);
+
+// The limits every network transfer takes from the settings: RequestTimeout as the stall time
+// (the default when the text is not a valid number), the fixed connect time.
+TransferLimits transferLimitsFor(const AppSettings& settings);
 
 } // namespace torvane

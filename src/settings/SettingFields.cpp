@@ -4,6 +4,14 @@
 
 namespace torvane {
 
+namespace {
+
+bool acceptsSeconds(std::string_view text) {
+    return requestTimeoutSeconds(text).has_value();
+}
+
+} // namespace
+
 std::string SettingField::text(const AppSettings& settings) const {
     if (const auto* flag = std::get_if<FlagMember>(&member))
         return settings.*(*flag) ? "1" : "0";
@@ -33,6 +41,8 @@ const std::vector<SettingField>& settingFields() {
         {"SiteRunWAV", &AppSettings::siteRunWav},
         {"CompleteWAV", &AppSettings::completeWav},
         {"FailureWAV", &AppSettings::failureWav},
+        {"RequestTimeout", &AppSettings::requestTimeout, acceptsSeconds,
+         "a whole number of seconds, 0 for no limit"},
     };
     return fields;
 }

@@ -14,8 +14,19 @@ struct SettingField {
     using TextMember = std::string AppSettings::*;
     using FlagMember = bool AppSettings::*;
 
+    using Check = bool (*)(std::string_view text);
+
+    SettingField(std::string_view name, FlagMember flag) : name(name), member(flag) {}
+    SettingField(std::string_view name, TextMember text, Check accepts = nullptr,
+                 std::string_view expected = {})
+        : name(name), member(text), accepts(accepts), expected(expected) {}
+
     std::string_view name;
     std::variant<TextMember, FlagMember> member;
+    // For a text setting that takes only some texts: whether it takes this one, and what it
+    // takes, for the refusal ("a whole number of seconds, 0 for no limit").
+    Check accepts = nullptr;
+    std::string_view expected;
 
     bool isFlag() const { return std::holds_alternative<FlagMember>(member); }
     // The value in its stored text form: flags as "0" or "1".

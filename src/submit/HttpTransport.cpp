@@ -71,8 +71,9 @@ std::string wireAddress(std::string_view address) {
     return result;
 }
 
-// A status line as the answer gave it, from the status code on: line ends dropped, and any
-// other control character made a space, so that a server cannot forge lines in the error log.
+// A status line as the answer gave it, from the status code on: line ends dropped, any other
+// control character made a space, so that a server cannot forge lines in the error log, and cut
+// to the length of a log line.
 std::string statusAfterVersion(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -80,7 +81,7 @@ std::string statusAfterVersion(std::string_view line) {
     line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     while (!line.empty() && line.front() == ' ')
         line.remove_prefix(1);
-    std::string result(line);
+    std::string result(line.substr(0, maxStatusText));
     for (char& c : result)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';
@@ -148,6 +149,7 @@ struct HttpTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        applyTransferLimits(easy, limits.value_or(transferLimits()));
 
         if (proxyServer.empty()) {
             curl_easy_setopt(easy, CURLOPT_PROXY, ""); // not even one from the environment
@@ -174,16 +176,27 @@ struct HttpTransport::Impl {
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
         const std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/")) {
+            // A new answer begins (an interim 1xx came before it): its header counts afresh.
+            impl->headerBytes = 0;
+            impl->headerComplete = false;
+        }
+        impl->headerBytes += line.size();
+        if (impl->headerBytes > maxHeaderBytes) {
+            impl->headerOverLimit = true;
+            return 0; // libcurl ends the transfer with a write error
+        }
         return impl->callbacks.run([&] {
             impl->started();
             if (line.starts_with("HTTP/")) {
-                // A new answer begins (an interim 1xx came before it): its status line counts.
                 impl->result.statusLine = statusAfterVersion(line);
                 impl->result.status = statusCode(impl->result.statusLine);
             }
             std::string_view text = line;
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                 text.remove_suffix(1);
+            if (text.empty())
+                impl->headerComplete = true;
             impl->host.transferEvent(TransferEvent::Header, text);
         })
                    ? size * count
@@ -200,7 +213,6 @@ struct HttpTransport::Impl {
         }
         return impl->callbacks.run([&] {
             impl->started();
-            impl->result.body.append(chunk);
             impl->host.transferEvent(TransferEvent::Chunk, chunk);
             if (impl->bodySink)
                 impl->bodySink(chunk);
@@ -229,6 +241,10 @@ struct HttpTransport::Impl {
 
     std::string proxyServer;
     int proxyPort = defaultProxyPort;
+    std::optional<TransferLimits> limits; // the program's when none are set
+    std::size_t headerBytes = 0;
+    bool headerComplete = false;
+    bool headerOverLimit = false;
     BodySink bodySink;
     std::size_t bodyLimit = std::numeric_limits<std::size_t>::max();
     std::size_t bodyBytes = 0;
@@ -249,6 +265,10 @@ HttpTransport::~HttpTransport() = default;
 void HttpTransport::setProxy(std::string server, int port) {
     impl_->proxyServer = std::move(server);
     impl_->proxyPort = port > 0 ? port : defaultProxyPort;
+}
+
+void HttpTransport::setLimits(const TransferLimits& limits) {
+    impl_->limits = limits;
 }
 
 void HttpTransport::setBodySink(BodySink sink) {
@@ -290,6 +310,9 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
     impl.callbacks.reset();
     impl.bodyBytes = 0;
     impl.overLimit = false;
+    impl.headerBytes = 0;
+    impl.headerComplete = false;
+    impl.headerOverLimit = false;
     impl.configure(request);
 
     if (curl_multi_add_handle(impl.multi, impl.easy) != CURLM_OK)
@@ -326,6 +349,12 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
         result.ok = false;
         result.error = codeText(httperror::tooLarge,
                                 "Answer larger than " + std::to_string(impl.bodyLimit) + " bytes");
+    } else if (impl.headerOverLimit || (*code == CURLE_OUT_OF_MEMORY && !impl.headerComplete)) {
+        // libcurl refuses a single header line past the same size as out of memory.
+        result.ok = false;
+        result.error =
+            codeText(httperror::headerTooLarge,
+                     "Answer header larger than " + std::to_string(maxHeaderBytes) + " bytes");
     } else if (*code != CURLE_OK) {
         result.ok = false;
         const char* text = impl.errorBuffer[0] ? impl.errorBuffer : curl_easy_strerror(*code);

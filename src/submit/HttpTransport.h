@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/CurlWait.h"
 #include "submit/SubmissionRequest.h"
 
 #include <cstddef>
@@ -12,13 +13,15 @@ namespace torvane {
 
 class Host;
 
-// The answer to one request, or why there is none.
+// The answer to one request, or why there is none. The body is not kept: it goes to
+// Host::transferEvent and to the body sink as it arrives.
 struct HttpResult {
-    bool ok = false;        // a 2xx answer came back
-    int status = 0;         // the answer's status code, 0 when none came
-    std::string statusLine; // the status line after the protocol version: "404 Not Found"
-    std::string body;       // the answer's body as received
-    std::string error;      // when !ok, "code: text"; see the codes below
+    bool ok = false; // a 2xx answer came back
+    int status = 0;  // the answer's status code, 0 when none came
+    // The status line after the protocol version ("404 Not Found"), cut to its first
+    // maxStatusText bytes.
+    std::string statusLine;
+    std::string error; // when !ok, "code: text"; see the codes below
 };
 
 // Error codes callers rely on (the text follows ": "):
@@ -27,6 +30,8 @@ struct HttpResult {
 //   153  "Specified URLScheme is invalid." (anything but http and https)
 //   301  "Interrupted": the request was abandoned
 //   63   "Answer larger than N bytes": the body went past the limit (setBodyLimit)
+//   56   "Answer header larger than 102400 bytes": one answer's header lines went past that
+//   28   libcurl's time-out: the connection did not open, or the answer stalled (setLimits)
 // A connection or name failure gives libcurl's code and its own text.
 namespace httperror {
 inline constexpr int status = 151;
@@ -34,12 +39,19 @@ inline constexpr int noServer = 152;
 inline constexpr int badScheme = 153;
 inline constexpr int interrupted = 301;
 inline constexpr int tooLarge = 63;
+inline constexpr int headerTooLarge = 56;
 } // namespace httperror
+
+// The longest status text kept; a server's own wording is never longer than a line of the log.
+inline constexpr std::size_t maxStatusText = 255;
+// The most header bytes one answer may bring.
+inline constexpr std::size_t maxHeaderBytes = 102400;
 
 // Sends form submissions and page requests over HTTP/1.0, one at a time, on the caller's thread.
 // While it waits it calls Host::processEvents every few milliseconds, so a Cancel or Skip handled
-// there can call abandon() and end the request at once. There is no time limit. While the host
-// holds the wait (the pause dialog), the answer collects in the socket and is read on return.
+// there can call abandon() and end the request at once. A request that cannot connect, or whose
+// answer stalls, ends by itself after the program's transfer limits (transferLimits()). While the
+// host holds the wait (the pause dialog), the answer collects in the socket and is read on return.
 //
 // Each answer reaches Host::transferEvent as it arrives: Start with the request address when the
 // first byte comes, Header with each header line without its line end (the status line first, an
@@ -55,6 +67,9 @@ public:
     // A non-empty server sends every request through that HTTP proxy; an empty one sends
     // directly (proxy variables of the environment are ignored either way).
     void setProxy(std::string server, int port);
+
+    // Time-outs of this transport's own in place of the program's.
+    void setLimits(const TransferLimits& limits);
 
     // Receives each piece of an answer's body as it arrives, besides Host::transferEvent: for a
     // caller that reads the answer (the rank check's page buffer). Empty: no one reads it.

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "engines/EngineCatalogue.h"
+#include "net/CurlWait.h"
 #include "settings/CustomMessage.h"
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
@@ -145,6 +146,8 @@ void TForm1::loadSettings() {
         // The rank check's client keeps this proxy; later edits reach only the submissions.
         http2_->setProxy(loaded.proxyServer, options_->proxyPortNumber());
         pageBuilder_->setForward(loaded.pbForward);
+        requestTimeout_ = loaded.requestTimeout;
+        setTransferLimits(transferLimitsFor(loaded));
     } catch (const std::exception& error) {
         host_.showError(error.what());
     }
@@ -184,6 +187,7 @@ void TForm1::setLastRunText(const QString& text) {
 AppSettings TForm1::settings() const {
     AppSettings result = options_->settings();
     result.pbForward = pageBuilder_->forward();
+    result.requestTimeout = requestTimeout_;
     return result;
 }
 

@@ -148,6 +148,8 @@ private:
     QPointer<Tdebugfrm> lastDebugWindow_;
     QPointer<Tautobatch> autobatch_;
     bool submitEntryHeld_ = false;
+    // RequestTimeout has no control: the window keeps the stored text and writes it back.
+    std::string requestTimeout_ = torvane::AppSettings{}.requestTimeout;
 };
 
 } // namespace torvane::ui

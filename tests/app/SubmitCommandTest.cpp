@@ -3,6 +3,7 @@
 #include "submit/ErrorLog.h"
 #include "support/ChildProcess.h"
 #include "support/HttpTestServer.h"
+#include "support/RawPeer.h"
 #include "support/TempDir.h"
 #include "support/TinyproxyFixture.h"
 
@@ -37,8 +38,11 @@ protected:
     }
 
     void engine(const std::string& name, const std::string& path) {
+        engineAt(name, server.url(path));
+    }
+    void engineAt(const std::string& name, const std::string& address) {
         dir.write("base/data/" + name + ".tvx",
-                  "[SITE]\r\nACTION=" + server.url(path) +
+                  "[SITE]\r\nACTION=" + address +
                       "\r\nMETHOD=POST\r\nURL=http://engine.example/\r\n[Fields]\r\nURL=url\r\n"
                       "[ExtraFields]\r\nextrafields=0\r\n");
     }
@@ -111,6 +115,28 @@ TEST_F(SubmitCommandTest, CtrlCCancelsTheEngineInProgress) {
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s);
     EXPECT_EQ(child.output(), "Skipped: Slow\n");
     EXPECT_NE(test::TempDir::readPath(base() / "error.log").find("User Skipped Engine: Slow\r\n"),
+              std::string::npos);
+}
+
+// An unattended run does not hang on a server that stops answering: the engine fails after the
+// stored RequestTimeout and the run goes on.
+TEST_F(SubmitCommandTest, AServerThatStopsAnsweringFailsAfterTheRequestTimeout) {
+    test::SilentListener silent;
+    engineAt("Mute", silent.url("/add"));
+    engine("Next", "/ok");
+    ErrorLog(base() / "error.log").clear();
+    ASSERT_EQ(test::runTorvane({"settings", "RequestTimeout", "1"}, base(), environment()).exitCode,
+              0);
+
+    const auto result = test::runTorvane({"submit", "--site", site.url, "--engines", "Mute,Next"},
+                                         base(), environment());
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string timeOut =
+        "28: Operation too slow. Less than 10 bytes/sec transferred the last 1 seconds";
+    EXPECT_EQ(result.out, "Failed: Mute: " + timeOut + "\nSubmitted: Next\nSubmission Complete.\n");
+    EXPECT_NE(test::TempDir::readPath(base() / "error.log")
+                  .find("Error   : " + timeOut + " Site Name: Mute\r\n"),
               std::string::npos);
 }
 

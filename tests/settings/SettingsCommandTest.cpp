@@ -58,7 +58,8 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "SubmissionWAV=\n"
                           "SiteRunWAV=\n"
                           "CompleteWAV=\n"
-                          "FailureWAV=\n");
+                          "FailureWAV=\n"
+                          "RequestTimeout=120\n");
 }
 
 TEST_F(SettingsCommandTest, StoresAndPrintsOneSettingByNameInAnyCase) {
@@ -76,6 +77,8 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
                                                {"NoSuchSetting", "1"},
                                                {"Proxy", "2"},
                                                {"Proxy", "yes"},
+                                               {"RequestTimeout", "soon"},
+                                               {"RequestTimeout", "-1"},
                                                {"GoldName", "a\nProxy=1"},
                                                {"GoldName", "x", "extra"}}) {
         const Result refused = run(args);

@@ -1,4 +1,5 @@
 #include "settings/SettingsStore.h"
+#include "net/CurlWait.h"
 #include "settings/CustomMessage.h"
 #include "settings/SettingFields.h"
 #include "support/TempDir.h"
@@ -47,6 +48,7 @@ AppSettings everyValueChanged() {
     s.siteRunWav = "/sounds/site.wav";
     s.completeWav = "/sounds/done.wav";
     s.failureWav = "/sounds/fail.wav";
+    s.requestTimeout = "45";
     return s;
 }
 
@@ -89,6 +91,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "SiteRunWAV=/sounds/site.wav\r\n"
                            "CompleteWAV=/sounds/done.wav\r\n"
                            "FailureWAV=/sounds/fail.wav\r\n"
+                           "RequestTimeout=45\r\n"
                            "\r\n");
 
     // Unchanged defaults are written too, and flags go back to 0.
@@ -206,6 +209,21 @@ TEST_F(SettingsStoreTest, RefusesLineBreaksThatWouldAddLines) {
     settings.smtpServer = "a\rb";
     EXPECT_THROW(store.save(settings), std::invalid_argument);
     EXPECT_EQ(fileBytes(), before);
+}
+
+// RequestTimeout is how long any transfer may stall; 0 lifts that limit, and a text that is not a
+// count of seconds leaves the default rather than no limit at all.
+TEST(RequestTimeout, SetsTheStallTimeOfEveryTransfer) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"120", 120}, {"0", 0}, {"30", 30}, {"0x3C", 60}, {"", 120}, {"soon", 120}, {"-5", 120},
+    };
+    for (const auto& [text, seconds] : cases) {
+        AppSettings settings;
+        settings.requestTimeout = text;
+        const TransferLimits limits = transferLimitsFor(settings);
+        EXPECT_EQ(limits.stall.count(), seconds) << text;
+        EXPECT_EQ(limits.connect.count(), 30) << text;
+    }
 }
 
 TEST(SettingsStorePath, FollowsXdgConfigHome) {

@@ -2,19 +2,24 @@
 
 #include "host/Host.h"
 #include "support/HttpTestServer.h"
+#include "support/RawPeer.h"
 #include "support/TinyproxyFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace torvane {
 namespace {
 
 using test::HttpTestServer;
+using test::RawPeer;
+using test::SilentListener;
 using test::TinyproxyFixture;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -63,7 +68,6 @@ TEST_F(HttpTransportTest, TwoHundredReturnsTheAnswer) {
     EXPECT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.statusLine, "200 OK");
-    EXPECT_EQ(result.body, "Thank you for your submission.");
     EXPECT_EQ(result.error, "");
 }
 
@@ -309,6 +313,136 @@ TEST_F(HttpTransportTest, AProxyThatCannotBeReachedIsAConnectionFailure) {
     const HttpResult result = transport.send(get(server.url("/ok")));
     EXPECT_TRUE(result.error.starts_with("7: ")) << result.error;
     EXPECT_TRUE(server.requests().empty());
+}
+
+struct TimeOutCase {
+    const char* name;
+    std::function<std::string()> address; // starts the peer, gives the address
+    std::string error;                    // the start of the error
+};
+
+// A server that stops answering, or answers slower than 10 bytes a second, is given up after the
+// low-speed time; one that cannot even be reached, after the connect time. Neither waits on a
+// user to press Skip.
+TEST_F(HttpTransportTest, TimeOutsEndAServerThatStopsAnswering) {
+    TransferLimits limits;
+    limits.connect = 1s;
+    limits.stall = 1s;
+    transport.setLimits(limits);
+
+    SilentListener silent;
+    SilentListener full(true);
+    test::TestAnswer drip;
+    drip.pieces.assign(20, "x"); // 2.5 bytes a second
+    drip.pieceDelay = 400ms;
+    server.answer("/drip", drip);
+    const std::vector<TimeOutCase> cases = {
+        {"accepts and never answers", [&] { return silent.url("/add"); }, "28: Operation too slow"},
+        {"answers a byte at a time", [&] { return server.url("/drip"); }, "28: Operation too slow"},
+        {"cannot be connected to", [&] { return full.url("/add"); }, "28: "},
+    };
+    for (const TimeOutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = Clock::now();
+        const HttpResult result = transport.send(post(c.address(), "url=x&"));
+        const auto took = Clock::now() - start;
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.starts_with(c.error)) << result.error;
+        EXPECT_GE(took, 900ms);
+        EXPECT_LT(took, 4s);
+    }
+
+    // Slow but steady is not too slow: 30 bytes a second for longer than the low-speed time.
+    test::TestAnswer steady;
+    steady.pieces.assign(25, "abc");
+    steady.pieceDelay = 100ms;
+    server.answer("/steady", steady);
+    const HttpResult slow = transport.send(get(server.url("/steady")));
+    EXPECT_TRUE(slow.ok) << slow.error;
+}
+
+// The peak of the process's resident memory since the last reset, in bytes.
+size_t residentPeak() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}
+
+void resetResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A submission reads none of the answer: its pieces go to the host as they come and the
+// transport keeps none of them, however large the answer.
+TEST_F(HttpTransportTest, ALargeAnswerIsPassedOnNotKept) {
+    constexpr size_t answerSize = 256u << 20;
+    RawPeer peer([&](int socket, const std::function<bool()>& stopping) {
+        test::sendAll(socket, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(answerSize) +
+                                  "\r\n\r\n");
+        const std::string block(1 << 20, 'x');
+        for (size_t sent = 0; sent < answerSize && !stopping(); sent += block.size())
+            if (!test::sendAll(socket, block))
+                return;
+    });
+    size_t received = 0;
+    class CountingHost : public ScriptedHost {
+    public:
+        explicit CountingHost(size_t& bytes) : bytes_(bytes) {}
+        void transferEvent(TransferEvent event, std::string_view text) override {
+            if (event == TransferEvent::Chunk)
+                bytes_ += text.size();
+        }
+
+    private:
+        size_t& bytes_;
+    } counting(received);
+    HttpTransport streaming(counting);
+
+    resetResidentPeak();
+    const size_t before = residentPeak();
+    const HttpResult result = streaming.send(get(peer.url("/big")));
+    const size_t peak = residentPeak();
+
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(received, answerSize);
+    EXPECT_LT(peak - before, answerSize / 8)
+        << "peak grew by " << (peak - before) / (1 << 20) << " MiB";
+}
+
+struct HeaderCase {
+    const char* name;
+    std::string answer; // what the server sends
+    std::string error;
+};
+
+// A status line or header that no real server sends is cut or refused with a text that says
+// what happened, and never copied whole into the outcome and the log.
+TEST_F(HttpTransportTest, HostileHeadersAreCutOrRefused) {
+    const std::string longReason(1000, 'r');
+    const std::string giant(200000, 'g');
+    std::string manyLines;
+    for (int i = 0; i < 200; ++i)
+        manyLines += "X-Line-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+    const std::string tooLarge = "56: Answer header larger than 102400 bytes";
+    const std::vector<HeaderCase> cases = {
+        {"long status text", "HTTP/1.0 404 " + longReason + "\r\n\r\n",
+         "151: 404 " + longReason.substr(0, 251)},
+        {"giant status line", "HTTP/1.0 404 " + giant + "\r\n\r\n", tooLarge},
+        {"giant header line", "HTTP/1.0 200 OK\r\nX-Big: " + giant + "\r\n\r\nbody", tooLarge},
+        {"endless header lines", "HTTP/1.0 200 OK\r\n" + manyLines + "\r\nbody", tooLarge},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer(
+            [&](int socket, const std::function<bool()>&) { test::sendAll(socket, c.answer); });
+        const HttpResult result = transport.send(get(peer.url("/add")));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_LE(result.statusLine.size(), 255u);
+    }
 }
 
 } // namespace

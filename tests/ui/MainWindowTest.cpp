@@ -139,6 +139,9 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
     TempDir base;
     layOutBase(base);
     SiteRecord site;
+    // A setting without a control (set from the command line) survives the window's close.
+    SettingsStore store(config_.path() / "Software/Quillon/Torvane.ini");
+    store.writeString(SettingsStore::kSubkey, "RequestTimeout", "45");
     {
         Window window(base.path());
         window->FormCreate();
@@ -165,7 +168,7 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
         QVERIFY(window->close());
         QCOMPARE(window.messages, QStringList());
     }
-    QVERIFY(std::filesystem::exists(config_.path() / "Software/Quillon/Torvane.ini"));
+    QCOMPARE(store.load().requestTimeout, std::string("45"));
     // The description is kept as one line: each memo line followed by a blank.
     site.desc = "first second ";
     QCOMPARE(ProfileStore(base.path()).readLastSite(), site);

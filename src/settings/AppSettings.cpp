@@ -1,0 +1,22 @@
+#include "settings/AppSettings.h"
+
+#include "net/CurlWait.h"
+#include "settings/SettingsStore.h"
+
+namespace torvane {
+
+std::optional<int> requestTimeoutSeconds(std::string_view text) {
+    const std::optional<int> seconds = parseStoredNumber(text);
+    if (!seconds || *seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+TransferLimits transferLimitsFor(const AppSettings& settings) {
+    TransferLimits limits;
+    if (const auto seconds = requestTimeoutSeconds(settings.requestTimeout))
+        limits.stall = std::chrono::seconds(*seconds);
+    return limits;
+}
+
+} // namespace torvane
