@@ -30,8 +30,7 @@ void countDone(SubmissionRun& run) {
 } // namespace
 
 SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& enginesLeft,
-                                const SubmissionRequest& request, const HttpResult& result,
-                                const ErrorLog& log) {
+                                const SubmissionRequest& request, const HttpResult& result) {
     const std::string& engine = run.currentEngine;
 
     // Nothing is sent for a method other than POST and GET; that is a failure, not a success.
@@ -49,7 +48,6 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
 
     if (run.skipRequested) {
         outcome.kind = SubmissionOutcome::Skipped;
-        log.appendSkip(engine);
         if (run.cancelRequested) {
             outcome.cancelled = true;
             return outcome;
@@ -71,11 +69,24 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
     }
 
     outcome.kind = SubmissionOutcome::Failed;
-    log.appendFailure(outcome.message, engine, request.engineAddress, request.method,
-                      request.address);
     insertSorted(run.failureList, engine);
     countDone(run);
     return outcome;
+}
+
+void logoutcome(const ErrorLog& log, const SubmissionOutcome& outcome, const std::string& engine,
+                const SubmissionRequest& request) {
+    switch (outcome.kind) {
+    case SubmissionOutcome::Submitted:
+        break;
+    case SubmissionOutcome::Failed:
+        log.appendFailure(outcome.message, engine, request.engineAddress, request.method,
+                          request.address);
+        break;
+    case SubmissionOutcome::Skipped:
+        log.appendSkip(engine);
+        break;
+    }
 }
 
 } // namespace torvane

@@ -30,17 +30,21 @@ struct SubmissionOutcome {
 //   - a normal answer: Submitted;
 //   - "151: 302 Found", "151: 302 Moved Temporarily", "151: 302 Document Found": Submitted;
 //   - anything else: Failed. A method other than "POST" and "GET" is always Failed.
-// Submitted adds the name to run.successList; Failed adds it to run.failureList and appends a
-// failure record to the log; Skipped appends a skip record and, unless run.cancelRequested, adds
-// "Skipped: " + name to run.failureList. Both lists stay sorted without regard to case. Every
-// outcome but a cancelled skip adds 1 to run.completed, takes 1 from run.remaining, and (after
-// a normal answer) drops the first entry of enginesLeft.
+// Submitted adds the name to run.successList; Failed adds it to run.failureList; Skipped, unless
+// run.cancelRequested, adds "Skipped: " + name to run.failureList. Both lists stay sorted without
+// regard to case. Every outcome but a cancelled skip adds 1 to run.completed, takes 1 from
+// run.remaining, and (after a normal answer) drops the first entry of enginesLeft.
 //
-// No display and no sound: the caller shows the counts, lamp and status and plays the sound.
-// Throws std::runtime_error when the log exists but cannot be written; nothing after the log
-// write has happened then.
+// No display, no sound and no log: the caller shows the outcome, then logs it (logoutcome) and
+// plays the sound.
 SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& enginesLeft,
-                                const SubmissionRequest& request, const HttpResult& result,
-                                const ErrorLog& log);
+                                const SubmissionRequest& request, const HttpResult& result);
+
+// Appends the outcome to the log while the log exists: the failure record for Failed, the skip
+// record for Skipped, nothing for Submitted. The run calls it once the outcome is shown, so that
+// a log that cannot be written stops the run without hiding what became of the engine. Throws
+// std::runtime_error when the log exists but cannot be written.
+void logoutcome(const ErrorLog& log, const SubmissionOutcome& outcome, const std::string& engine,
+                const SubmissionRequest& request);
 
 } // namespace torvane

@@ -196,7 +196,7 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
 
     const HttpResult result = transport_.send(request);
     const SubmissionOutcome outcome =
-        recordoutcome(state(), display().enginesLeft, request, result, errorLog_);
+        recordoutcome(state(), display().enginesLeft, request, result);
     view_.engineRecorded(engine, outcome);
 
     const AppSettings settings = view_.settings();
@@ -216,12 +216,16 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
         display().statusBlinking = true;
         if (outcome.cancelled) {
             show();
+            logoutcome(errorLog_, outcome, engine, request);
             return Step::Cancelled;
         }
         display().lampOn = true;
         display().lampColour = LampColour::Red;
         display().currentEngine = engine;
         show();
+        // Logged once shown: a log that cannot be written stops the run, but not before the
+        // user has seen what became of the engine.
+        logoutcome(errorLog_, outcome, engine, request);
         host_.processEvents();
         playIfOn(host_, settings.wavFailure, settings.failureWav);
         break;

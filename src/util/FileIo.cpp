@@ -1,9 +1,11 @@
 #include "util/FileIo.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,23 +14,122 @@ namespace torvane {
 
 namespace {
 
+// Temporaries are named ".NAME.PID.XXXXXX.tmp": the writer's process id tells a temporary still
+// being written from one whose writer was killed, and no file but a temporary has that form.
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::string_view randomPart = "XXXXXX";
+
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
     throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+// Writes everything, going on after a short write; false, with errno set, when a write fails.
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            fail("Cannot write", path);
+            return false;
         }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+std::string temporaryPrefix(const std::filesystem::path& path) {
+    return "." + path.filename().string() + ".";
+}
+
+// The process that wrote a temporary of `path` named `entry`; nothing when `entry` is not one.
+std::optional<pid_t> temporaryWriter(std::string_view entry, const std::filesystem::path& path) {
+    const std::string prefix = temporaryPrefix(path);
+    if (!entry.starts_with(prefix) || !entry.ends_with(temporarySuffix))
+        return std::nullopt;
+    entry.remove_prefix(prefix.size());
+    entry.remove_suffix(temporarySuffix.size());
+    const size_t dot = entry.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 9 ||
+        entry.size() - dot - 1 != randomPart.size())
+        return std::nullopt;
+    pid_t pid = 0;
+    for (const char c : entry.substr(0, dot)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    for (const char c : entry.substr(dot + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    return pid;
+}
+
+bool processRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Removes the temporaries of `path` whose writers no longer run. A process killed while it
+// wrote leaves one, as large as the file, that nothing else would ever remove.
+void removeStaleTemporaries(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folderOf(path), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const auto writer = temporaryWriter(entries->path().filename().string(), path);
+        if (writer && *writer != ::getpid() && !processRuns(*writer)) {
+            std::error_code ignored;
+            std::filesystem::remove(entries->path(), ignored);
+        }
+    }
+}
+
+// The temporary a file is written to: removed on every way out but a completed rename, so that
+// a failed save (a full disk, say) leaves nothing behind to fill the disk further at each retry.
+class Temporary {
+public:
+    explicit Temporary(const std::filesystem::path& path)
+        : name_((folderOf(path) / (temporaryPrefix(path) + std::to_string(::getpid()) + "." +
+                                   std::string(randomPart) + std::string(temporarySuffix)))
+                    .string()) {
+        fd_ = ::mkstemps(name_.data(), static_cast<int>(temporarySuffix.size()));
+        created_ = fd_ >= 0;
+    }
+    ~Temporary() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (created_)
+            ::unlink(name_.c_str());
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    // It has become the file: nothing to remove.
+    void renamed() { created_ = false; }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    bool created_ = false;
+};
+
+// A rename is an entry of the folder: it reaches the disk when the folder is synced. A folder
+// that cannot be synced (some file systems refuse) still holds the new file.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -66,38 +167,55 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     // A file the user made read-only stays protected, as it would be if written in place.
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
         fail("Cannot write", path);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
+    removeStaleTemporaries(path);
+    Temporary temporary(path);
+    if (temporary.fd() < 0)
         fail("Cannot write", path);
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
+        ::fchmod(temporary.fd(), st.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(temporary.fd(), 0666 & ~mask);
     }
-    writeAll(fd, bytes, path);
-    if (::close(fd) != 0) {
-        ::unlink(pattern.c_str());
+    // The bytes reach the disk before the new name does: after a power cut the file is either
+    // the old one or the whole new one, never an empty file under the new name.
+    if (!writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0 || !temporary.close())
         fail("Cannot write", path);
-    }
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(pattern.c_str());
-        errno = saved;
+    if (::rename(temporary.name().c_str(), path.c_str()) != 0)
         fail("Cannot write", path);
-    }
+    temporary.renamed();
+    syncFolder(folderOf(path));
 }
 
 void appendToFile(const std::filesystem::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         fail("Cannot write", path);
-    writeAll(fd, bytes, path);
+    // One write, so that two writers' records cannot interleave. When it falls short (the disk
+    // is full) the part written is taken back: the record lands whole or not at all, and the
+    // next one is not glued to half of it.
+    ssize_t n = 0;
+    do
+        n = ::write(fd, bytes.data(), bytes.size());
+    while (n < 0 && errno == EINTR);
+    int error = n < 0 ? errno : 0;
+    if (n >= 0 && static_cast<size_t>(n) < bytes.size()) {
+        const off_t start = ::lseek(fd, 0, SEEK_CUR) - n;
+        if (!writeAll(fd, bytes.substr(static_cast<size_t>(n)))) {
+            error = errno;
+            if (::ftruncate(fd, start) != 0) {
+                // Nothing more can be done: the part written stays.
+            }
+        }
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        fail("Cannot write", path);
+    }
     if (::close(fd) != 0)
         fail("Cannot write", path);
 }

@@ -12,12 +12,15 @@ namespace torvane {
 // The file's bytes, or nothing when it does not exist or cannot be opened.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
-// Replaces the file whole: the bytes go to a temporary file in the same folder, which is then
-// renamed over the old one, so a crash leaves either the old file or the new one, never half.
-// Throws std::runtime_error naming the file when it cannot be written.
+// Replaces the file whole: the bytes go to a temporary file in the same folder, which is synced
+// to the disk and then renamed over the old one, so a crash or a power cut leaves either the old
+// file or the new one, never half. A failure leaves no temporary behind, and temporaries of the
+// same file left by a process that was killed are removed. Throws std::runtime_error naming the
+// file when it cannot be written.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Appends bytes to an existing file. Throws std::runtime_error when it cannot be written.
+// Appends bytes to a file (created when missing) as one record: whole, or when it cannot be
+// written whole, not at all. Throws std::runtime_error when it cannot be written.
 void appendToFile(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace torvane

@@ -140,6 +140,23 @@ TEST_F(SubmitCommandTest, AServerThatStopsAnsweringFailsAfterTheRequestTimeout) 
               std::string::npos);
 }
 
+// A log that cannot be written (here a full disk) stops the run, after the engine's outcome has
+// been printed.
+TEST_F(SubmitCommandTest, AFullDiskShowsTheOutcomeThenStopsTheRun) {
+    engine("Alpha", "/missing");
+    engine("Beta", "/ok");
+    std::filesystem::create_symlink("/dev/full", base() / "error.log");
+
+    const auto result = test::runTorvane({"submit", "--site", site.url, "--engines", "Alpha,Beta"},
+                                         base(), environment());
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "Failed: Alpha: 151: 404 Not Found\n");
+    EXPECT_NE(result.err.find("Cannot write error.log: No space left on device"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(server.requests().size(), 1u); // nothing after the stop
+}
+
 TEST_F(SubmitCommandTest, UsageErrorsAndStops) {
     const auto noEngines = test::runTorvane({"submit"}, base(), environment());
     EXPECT_EQ(noEngines.exitCode, 2);

@@ -3,6 +3,7 @@
 #include "submit/SubmissionRun.h"
 
 #include "host/Host.h"
+#include "support/FileSizeLimit.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
@@ -45,7 +46,9 @@ protected:
     }
 
     SubmissionOutcome record(const HttpResult& result, const SubmissionRequest& req = request()) {
-        return recordoutcome(run, enginesLeft, req, result, log);
+        const SubmissionOutcome outcome = recordoutcome(run, enginesLeft, req, result);
+        logoutcome(log, outcome, run.currentEngine, req);
+        return outcome;
     }
 
     TempDir dir;
@@ -99,8 +102,7 @@ TEST_F(OutcomeTest, ClassesEachAnswer) {
         fresh.skipRequested = c.skip;
         fresh.remaining = 3;
         std::vector<std::string> left{"Engine", "Next", "Last"};
-        const SubmissionOutcome outcome =
-            recordoutcome(fresh, left, request(c.method), c.result, log);
+        const SubmissionOutcome outcome = recordoutcome(fresh, left, request(c.method), c.result);
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_FALSE(outcome.cancelled);
@@ -144,7 +146,7 @@ TEST_F(OutcomeTest, CancelledSkipEntersNoListOrCount) {
 
     // When the answer came back before the cancel was seen, the engine stays among those to do.
     std::vector<std::string> left{"Engine", "Next"};
-    recordoutcome(run, left, request(), answered(), log);
+    recordoutcome(run, left, request(), answered());
     EXPECT_EQ(left, (std::vector<std::string>{"Engine", "Next"}));
 }
 
@@ -220,11 +222,30 @@ TEST_F(OutcomeTest, ClearingEmptiesTheLogDownToItsHeader) {
     EXPECT_THROW(ErrorLog(dir / "blocked").clear(), std::runtime_error);
 }
 
-TEST_F(OutcomeTest, ALogThatCannotBeWrittenStopsBeforeAnythingIsRecorded) {
+// The outcome is recorded first: a log that cannot be written fails only the log's own step.
+TEST_F(OutcomeTest, ALogThatCannotBeWrittenFailsAfterTheOutcomeIsRecorded) {
     std::filesystem::create_directories(dir / "error.log"); // exists, cannot be appended to
-    EXPECT_THROW(record(raised("151: 404 Not Found")), std::runtime_error);
-    EXPECT_TRUE(run.failureList.empty());
-    EXPECT_EQ(run.completed, 0);
+    const SubmissionOutcome outcome =
+        recordoutcome(run, enginesLeft, request(), raised("151: 404 Not Found"));
+    EXPECT_EQ(run.failureList, std::vector<std::string>{"Engine"});
+    EXPECT_EQ(run.completed, 1);
+    EXPECT_THROW(logoutcome(log, outcome, "Engine", request()), std::runtime_error);
+}
+
+// On a full disk a record lands whole or not at all, so the next one starts on a line of its own.
+TEST_F(OutcomeTest, ARecordThatDoesNotFitLeavesNoPartOfItself) {
+    log.clear();
+    const std::string header = dir.read("error.log");
+    {
+        test::FileSizeLimit full(header.size() + 20);
+        EXPECT_THROW(log.appendSkip("Engine"), std::runtime_error);
+        EXPECT_THROW(
+            log.appendFailure("151: 404 Not Found", "Engine", "http://a/", "POST", "http://a/add"),
+            std::runtime_error);
+    }
+    EXPECT_EQ(dir.read("error.log"), header);
+    log.appendSkip("Next");
+    EXPECT_EQ(dir.read("error.log"), header + separator + "\r\nUser Skipped Engine: Next\r\n");
 }
 
 // The log is named relative to the current directory at the moment of writing.

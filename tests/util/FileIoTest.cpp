@@ -1,0 +1,88 @@
+#include "util/FileIo.h"
+
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace torvane;
+
+namespace {
+
+std::set<std::string> folderEntries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+pid_t spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + args[0]);
+    return pid;
+}
+
+// A process id that no process has any more.
+pid_t endedProcess() {
+    const pid_t pid = spawn({"true"});
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// A full disk fails the save, keeps the old file, and leaves nothing behind however often the
+// save is tried again.
+TEST(FileIo, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    test::TempDir dir;
+    const auto file = dir / "tvxprofiles.tvx";
+    writeFileAtomic(file, "old");
+    {
+        test::FileSizeLimit full(100);
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_THROW(writeFileAtomic(file, std::string(5000, 'x')), std::runtime_error);
+    }
+    EXPECT_EQ(dir.read("tvxprofiles.tvx"), "old");
+    EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{"tvxprofiles.tvx"});
+}
+
+// Temporaries of the file whose writers were killed are removed by its next write; one that
+// another process is still writing, other files' temporaries and look-alikes stay.
+TEST(FileIo, TheNextWriteRemovesTemporariesOfKilledWriters) {
+    test::TempDir dir;
+    const std::string killed = std::to_string(endedProcess());
+    const pid_t running = spawn({"sleep", "30"});
+    const std::set<std::string> staying = {
+        "tvxurls.tvx",
+        ".tvxurls.tvx." + std::to_string(running) + ".a1B2c3.tmp",
+        ".tvxplist.tvx." + killed + ".a1B2c3.tmp",
+        ".tvxurls.tvx.backup",
+        ".tvxurls.tvx." + killed + ".a1B2.tmp",
+        ".tvxurls.tvx.x" + killed + ".a1B2c3.tmp",
+        "tvxurls.tvx." + killed + ".a1B2c3.tmp",
+    };
+    for (const std::string& name : staying)
+        dir.write(name, "kept");
+    dir.write(".tvxurls.tvx." + killed + ".a1B2c3.tmp", "stale");
+    dir.write(".tvxurls.tvx." + killed + ".Zz9Zz9.tmp", "stale");
+
+    writeFileAtomic(dir / "tvxurls.tvx", "new");
+
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_EQ(folderEntries(dir.path()), staying);
+    EXPECT_EQ(dir.read("tvxurls.tvx"), "new");
+}
+
+} // namespace
