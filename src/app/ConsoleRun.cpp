@@ -38,6 +38,8 @@ public:
         }
     }
 
+    void stoppedSilently(const std::string& reason) override { std::cerr << reason << std::endl; }
+
     SiteRecord currentSite() override { return site_; }
     void setCurrentSite(const SiteRecord& site) override { site_ = site; }
     void loadProfile(const LoadedProfile& profile) override { site_ = profile.record; }

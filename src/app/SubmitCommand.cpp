@@ -88,6 +88,17 @@ int runSubmit(const std::vector<std::string>& args) {
     if (options.sites.empty() && options.lists.empty())
         sites.addCurrentSite(site.url);
 
+    // A run without a site would only announce its completion, having sent nothing.
+    if (sites.empty()) {
+        std::cerr << "torvane submit: no site to submit: "
+                  << (options.sites.empty() && options.lists.empty()
+                          ? "the current site (sites/last.tvx) has no address; name sites "
+                            "with --site or --list"
+                          : "the sites and lists given hold no address")
+                  << ".\n";
+        return kExitFailed;
+    }
+
     std::vector<std::string> engines;
     if (options.all || options.major) {
         engines = chooseEngines(baseDir, options.all);

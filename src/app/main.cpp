@@ -1,4 +1,5 @@
 #include "app/Command.h"
+#include "app/TerminalOutput.h"
 #include "net/CurlWait.h"
 #include "settings/SettingsStore.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
 #endif
     }
+    escapeControlBytesOnOutput();
     const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         printHelp(std::cout);

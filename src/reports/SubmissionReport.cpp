@@ -3,8 +3,7 @@
 #include "host/Host.h"
 #include "reports/ReportLayout.h"
 #include "util/FileIo.h"
-
-#include <cstdio>
+#include "util/Printable.h"
 
 namespace torvane {
 
@@ -38,21 +37,6 @@ std::string siteRow(std::string_view label, std::string_view value, bool closeLa
 // folder is shared with can hold.
 bool unusableInFileName(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':';
-}
-
-// The title as it can be shown in a message: control characters as \xNN.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 void writeReport(const ReportContext& context, ReportMode mode,

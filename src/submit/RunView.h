@@ -48,6 +48,10 @@ public:
         (void)outcome;
     }
 
+    // The run stopped without a message (the window's way for a site without an address); why,
+    // for a view that cannot leave its user guessing (the command line says it).
+    virtual void stoppedSilently(const std::string& reason) { (void)reason; }
+
     // The Site Data tab as it is now (the run reads it anew for every engine).
     virtual SiteRecord currentSite() = 0;
     // Write a record into the Site Data tab (placeholders filled in by the request builder).

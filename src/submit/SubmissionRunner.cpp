@@ -58,6 +58,7 @@ private:
     Ending endCancelled();
     Ending stop(const std::string& message, bool asError);
     void setResting();
+    std::string emptyAddressReason();
 
     SubmissionRunner& owner_;
     ProfileStore store_;
@@ -179,6 +180,7 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     } catch (const EmptySiteAddress&) {
         view_.setCurrentSite(site);
         stop("", false);
+        view_.stoppedSilently(emptyAddressReason());
         return Step::Stopped;
     }
     view_.setCurrentSite(site); // the placeholders stay in the fields they filled
@@ -327,6 +329,15 @@ SubmissionRunner::Ending SubmissionRunner::Impl::stop(const std::string& message
             host_.showMessage(message);
     }
     return Ending::Stopped;
+}
+
+std::string SubmissionRunner::Impl::emptyAddressReason() {
+    const std::string& site = state().currentSite;
+    const std::string& profile = state().currentProfile;
+    if (!profile.empty())
+        return "Stopped: the profile \"" + profile + "\", which the address index names for " +
+               site + ", holds no site address.";
+    return "Stopped: no profile is saved for " + site + " and the current site has no address.";
 }
 
 void SubmissionRunner::Impl::cancel() {

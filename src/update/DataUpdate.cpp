@@ -38,23 +38,6 @@ bool isPlainFileName(std::string_view name) {
     return true;
 }
 
-std::string printable(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0f];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Marks an action under way for its whole length (the window locks the buttons that would start
 // another), and puts the cursor back however it ends.
 class DataUpdate::Working {

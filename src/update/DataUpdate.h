@@ -2,6 +2,7 @@
 
 #include "update/FtpClient.h"
 #include "update/UpdateView.h"
+#include "util/Printable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -95,8 +96,5 @@ private:
 // A name the update may write as data/NAME: not empty, not "." or "..", and without a folder
 // separator, a drive colon or a control character (NUL included).
 bool isPlainFileName(std::string_view name);
-
-// A line fit to show: control characters written as \xNN.
-std::string printable(std::string_view text);
 
 } // namespace torvane

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -155,6 +156,71 @@ TEST_F(SubmitCommandTest, AFullDiskShowsTheOutcomeThenStopsTheRun) {
     EXPECT_NE(result.err.find("Cannot write error.log: No space left on device"), std::string::npos)
         << result.err;
     EXPECT_EQ(server.requests().size(), 1u); // nothing after the stop
+}
+
+struct StopCase {
+    const char* name;
+    std::function<void(test::TempDir&)> prepare;
+    std::vector<std::string> sites; // arguments naming the sites
+    std::string error;              // the start of standard error
+};
+
+// The window stops some runs without a word; the command line always says why, and a run with
+// no site to submit is an error rather than a completion that sent nothing.
+TEST_F(SubmitCommandTest, EveryStopSaysWhy) {
+    engine("Alpha", "/ok");
+    const std::string noSite = "torvane submit: no site to submit: ";
+    const std::vector<StopCase> cases = {
+        {"no current site",
+         [](test::TempDir& d) { std::filesystem::remove(d / "base/sites/last.tvx"); },
+         {},
+         noSite + "the current site (sites/last.tvx) has no address"},
+        {"empty current site",
+         [](test::TempDir& d) { d.write("base/sites/last.tvx", ""); },
+         {},
+         noSite + "the current site (sites/last.tvx) has no address"},
+        {"empty batch list",
+         [](test::TempDir& d) { d.write("base/sites/empty.tvb", ""); },
+         {"--list", "empty"},
+         noSite + "the sites and lists given hold no address"},
+        {"profile gone from the index",
+         [&](test::TempDir& d) {
+             d.write("base/sites/tvxurlsrev.tvx", "[" + site.url + "]\r\nprofile=Gone\r\n");
+         },
+         {"--site", site.url},
+         "Stopped: the profile \"Gone\", which the address index names for " + site.url +
+             ", holds no site address."},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(dir);
+        std::vector<std::string> args = {"submit"};
+        args.insert(args.end(), c.sites.begin(), c.sites.end());
+        args.insert(args.end(), {"--engines", "Alpha"});
+
+        const auto result = test::runTorvane(args, base(), environment());
+
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
+// Data reaches the terminal with its control characters escaped: an engine name cannot retitle
+// the terminal or clear it.
+TEST_F(SubmitCommandTest, ControlCharactersOfDataArePrintedAsEscapes) {
+    const std::string evil = "Evil\x1b]0;owned\x07";
+    engine(evil, "/ok");
+    dir.write("base/data/sites.tvx", evil + "\r\nGone\x1b[2J\r\n");
+
+    const auto result =
+        test::runTorvane({"submit", "--site", site.url, "--all"}, base(), environment());
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "Submitted: Evil\\x1B]0;owned\\x07\n");
+    EXPECT_NE(result.err.find("Data file for Gone\\x1B[2J missing."), std::string::npos)
+        << result.err;
 }
 
 TEST_F(SubmitCommandTest, UsageErrorsAndStops) {
