@@ -23,6 +23,8 @@ public:
     using TextSink = std::function<void(const QString& text)>;
     using TransferSink = std::function<void(TransferEvent event, std::string_view data)>;
 
+    static constexpr const char* kInformationSound = "(information sound)";
+
     explicit QtHost(QWidget* window = nullptr);
 
     void processEvents() override;
@@ -34,6 +36,7 @@ public:
     void playSound(const std::string& path) override;
     // Throws "Couldn't launch default browser" when the desktop cannot open the address.
     void openBrowser(const std::string& url) override;
+    void playInformationSound() override;
     std::string shortDate(TimePoint when) override;
     std::string longDate(TimePoint when) override;
     std::string longTime(TimePoint when) override;
@@ -46,7 +49,8 @@ public:
     void setMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
     void setQuestionSink(QuestionSink sink) { questionSink_ = std::move(sink); }
     void setFileSink(FileSink sink) { fileSink_ = std::move(sink); }
-    // Sounds and browser addresses go to the sinks instead of the sound device and the browser.
+    // Sounds and browser addresses go to the sinks instead of the sound device and the browser;
+    // the information sound reaches the sound sink as kInformationSound.
     void setSoundSink(TextSink sink) { soundSink_ = std::move(sink); }
     void setBrowserSink(TextSink sink) { browserSink_ = std::move(sink); }
     // Where raw HTTP traffic goes (the HTTP responses window); nothing when unset.
