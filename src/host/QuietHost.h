@@ -22,6 +22,7 @@ public:
     }
     void playSound(const std::string& path) override { inner_.playSound(path); }
     void openBrowser(const std::string& url) override { inner_.openBrowser(url); }
+    void playInformationSound() override { inner_.playInformationSound(); }
     TimePoint now() override { return inner_.now(); }
     std::string shortDate(TimePoint when) override { return inner_.shortDate(when); }
     std::string longDate(TimePoint when) override { return inner_.longDate(when); }
