@@ -1,4 +1,5 @@
 #include "app/Command.h"
+#include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
 #include "submit/RequestBuilder.h"
@@ -56,12 +57,17 @@ int runRequest(const std::vector<std::string>& args) {
     SubmissionRun run;
     SubmissionRequest request;
     try {
-        request = buildrequest(baseDir, engine, site, run);
+        request = buildrequest(baseDir, engine, site, run,
+                               IndexNowKeySettings::from(SettingsStore().load()));
     } catch (const EmptySiteAddress&) {
         std::cerr << "The site has no address: nothing to submit.\n";
         return kExitFailed;
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
+        return kExitFailed;
+    }
+    if (!request.refusal.empty()) {
+        std::cerr << "Nothing would be sent: " << request.refusal << ".\n";
         return kExitFailed;
     }
     std::cout << "method: " << request.method << "\n"

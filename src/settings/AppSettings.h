@@ -34,6 +34,8 @@ struct AppSettings {
     std::string failureWav;                           // FailureWAV
     // RequestTimeout: the seconds a request may stall before it fails; 0 waits for ever.
     std::string requestTimeout = "120";
+    std::string indexNowKey;         // IndexNowKey: the site owner's key
+    std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -17,7 +17,6 @@ namespace torvane {
 namespace {
 
 constexpr const char* userAgent = "devSoft's HTTP Component V1.0";
-constexpr const char* formContentType = "Content-Type: application/x-www-form-urlencoded";
 constexpr int defaultProxyPort = 80;
 
 std::string codeText(int code, std::string_view text) {
@@ -88,6 +87,19 @@ std::string statusAfterVersion(std::string_view line) {
     return result;
 }
 
+// The value of a header line of that name (matched without case), spaces around it dropped.
+std::optional<std::string> headerValue(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        !equalsNoCase(line.substr(0, name.size()), name))
+        return std::nullopt;
+    std::string_view value = line.substr(name.size() + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.remove_suffix(1);
+    return std::string(value);
+}
+
 int statusCode(std::string_view statusLine) {
     int code = 0;
     for (size_t i = 0; i < statusLine.size() && i < 3; ++i) {
@@ -137,10 +149,14 @@ struct HttpTransport::Impl {
 #else
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
 #endif
-        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-        // One request per connection, as HTTP/1.0 means: a server that offers keep-alive anyway
-        // may close the kept connection just as the next request is written to it.
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        if (request.http11) {
+            curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+            // One request per connection, as HTTP/1.0 means: a server that offers keep-alive
+            // anyway may close the kept connection just as the next request is written to it.
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        }
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -162,7 +178,11 @@ struct HttpTransport::Impl {
         }
 
         if (request.method == "POST") {
-            headers = curl_slist_append(headers, formContentType);
+            headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
+            // A large HTTP/1.1 body would otherwise wait for a "100 Continue" that few servers
+            // send.
+            if (request.http11)
+                headers = curl_slist_append(headers, "Expect:");
             curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -188,13 +208,16 @@ struct HttpTransport::Impl {
         }
         return impl->callbacks.run([&] {
             impl->started();
-            if (line.starts_with("HTTP/")) {
-                impl->result.statusLine = statusAfterVersion(line);
-                impl->result.status = statusCode(impl->result.statusLine);
-            }
             std::string_view text = line;
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                 text.remove_suffix(1);
+            if (line.starts_with("HTTP/")) {
+                impl->result.statusLine = statusAfterVersion(line);
+                impl->result.status = statusCode(impl->result.statusLine);
+                impl->result.retryAfter.clear();
+            } else if (auto value = headerValue(text, "Retry-After")) {
+                impl->result.retryAfter = *value;
+            }
             if (text.empty())
                 impl->headerComplete = true;
             impl->host.transferEvent(TransferEvent::Header, text);

@@ -21,7 +21,8 @@ struct HttpResult {
     // The status line after the protocol version ("404 Not Found"), cut to its first
     // maxStatusText bytes.
     std::string statusLine;
-    std::string error; // when !ok, "code: text"; see the codes below
+    std::string error;      // when !ok, "code: text"; see the codes below
+    std::string retryAfter; // the answer's Retry-After header, when it had one (429, 503)
 };
 
 // Error codes callers rely on (the text follows ": "):
@@ -47,7 +48,8 @@ inline constexpr std::size_t maxStatusText = 255;
 // The most header bytes one answer may bring.
 inline constexpr std::size_t maxHeaderBytes = 102400;
 
-// Sends form submissions and page requests over HTTP/1.0, one at a time, on the caller's thread.
+// Sends form submissions and page requests over HTTP/1.0 (HTTP/1.1 when a request asks for it),
+// one at a time, on the caller's thread.
 // While it waits it calls Host::processEvents every few milliseconds, so a Cancel or Skip handled
 // there can call abandon() and end the request at once. A request that cannot connect, or whose
 // answer stalls, ends by itself after the program's transfer limits (transferLimits()). While the
@@ -80,9 +82,10 @@ public:
     // "63: Answer larger than N bytes". The default has no limit.
     void setBodyLimit(std::size_t maxBytes);
 
-    // "POST" sends the body as application/x-www-form-urlencoded with its length; "GET" sends
-    // the address alone. Any other method sends nothing and fails (unsupportedMethodMessage).
-    // Redirects are not followed: they come back as 151 errors.
+    // "POST" sends the body with its length, declared as the request's content type; "GET"
+    // sends the address alone. Any other method sends nothing and fails
+    // (unsupportedMethodMessage). HTTP/1.0 unless the request asks for HTTP/1.1. Redirects are
+    // not followed: they come back as 151 errors.
     HttpResult send(const SubmissionRequest& request);
 
     // Gives up the request in progress; its send() returns "301: Interrupted". Does nothing

@@ -1,6 +1,7 @@
 #include "submit/Outcome.h"
 
 #include "engines/EngineSelection.h"
+#include "indexnow/IndexNowRequest.h"
 #include "submit/ErrorLog.h"
 #include "submit/SubmissionRun.h"
 
@@ -40,6 +41,8 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
     SubmissionOutcome outcome;
     if (!methodSupported)
         outcome.message = unsupportedMethodMessage(request.method);
+    else if (!result.ok && request.indexNow)
+        outcome.message = indexNowFailure(result, *request.indexNow);
     else if (!result.ok)
         outcome.message = result.error;
 
@@ -59,7 +62,11 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& en
         return outcome;
     }
 
-    if (!raised || (methodSupported && isAcceptedRedirect(result.error))) {
+    // A redirect is how add-URL forms say thank you; an IndexNow endpoint that redirects has
+    // not received the URLs.
+    const bool acceptedRedirect =
+        methodSupported && !request.indexNow && isAcceptedRedirect(result.error);
+    if (!raised || acceptedRedirect) {
         outcome.kind = SubmissionOutcome::Submitted;
         insertSorted(run.successList, engine);
         countDone(run);

@@ -28,8 +28,10 @@ struct SubmissionOutcome {
 //   - the send failed: the first entry of enginesLeft goes (the engine just done);
 //   - run.skipRequested: Skipped, whatever the send gave;
 //   - a normal answer: Submitted;
-//   - "151: 302 Found", "151: 302 Moved Temporarily", "151: 302 Document Found": Submitted;
-//   - anything else: Failed. A method other than "POST" and "GET" is always Failed.
+//   - "151: 302 Found", "151: 302 Moved Temporarily", "151: 302 Document Found": Submitted,
+//     except for an IndexNow engine;
+//   - anything else: Failed. A method other than "POST" and "GET" is always Failed. An IndexNow
+//     engine's failure says what the endpoint's refusal means (indexNowFailure).
 // Submitted adds the name to run.successList; Failed adds it to run.failureList; Skipped, unless
 // run.cancelRequested, adds "Skipped: " + name to run.failureList. Both lists stay sorted without
 // regard to case. Every outcome but a cancelled skip adds 1 to run.completed, takes 1 from

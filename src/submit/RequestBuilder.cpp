@@ -2,6 +2,7 @@
 
 #include "engines/CategoryIndex.h"
 #include "engines/EngineDefinition.h"
+#include "indexnow/IndexNowRequest.h"
 #include "submit/Templates.h"
 
 namespace torvane {
@@ -47,7 +48,8 @@ std::string formEncode(std::string_view value) {
 }
 
 SubmissionRequest buildrequest(const std::filesystem::path& baseDir, const std::string& engine,
-                               SiteRecord& site, SubmissionRun& run) {
+                               SiteRecord& site, SubmissionRun& run,
+                               const IndexNowKeySettings& indexNowKeys) {
     auto def = EngineDefinition::open(baseDir, engine);
     if (!def)
         throw MissingEngineData(engine);
@@ -55,6 +57,8 @@ SubmissionRequest buildrequest(const std::filesystem::path& baseDir, const std::
 
     if (site.url.empty())
         throw EmptySiteAddress();
+    if (isIndexNowMethod(def->method()))
+        return indexNowSiteRequest(*def, site.url, indexNowKeys);
     SubmissionRequest request;
     std::string& body = request.body;
     appendField(body, *def, "URL", formEncode(site.url));

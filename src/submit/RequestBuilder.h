@@ -1,5 +1,6 @@
 #pragma once
 
+#include "indexnow/IndexNowKey.h"
 #include "site/SiteRecord.h"
 #include "submit/SubmissionRequest.h"
 #include "submit/SubmissionRun.h"
@@ -38,11 +39,16 @@ public:
 // Every value that comes from the site is form-encoded; names and values from the definition file
 // and the fixed template pieces are sent as stored.
 //
+// An IndexNow engine (METHOD=INDEXNOW) gets a JSON POST of the site's full address with the key
+// and key location of `indexNowKeys`, and leaves the site's fields as they are; a key or address
+// it cannot use makes a request with a refusal, which is not sent.
+//
 // Throws MissingEngineData (what() == "Data file for " + engine + " missing.") when the definition
 // is missing, EmptySiteAddress when the full address is empty, std::runtime_error for other errors
 // (bad extrafields).
 SubmissionRequest buildrequest(const std::filesystem::path& baseDir, const std::string& engine,
-                               SiteRecord& site, SubmissionRun& run);
+                               SiteRecord& site, SubmissionRun& run,
+                               const IndexNowKeySettings& indexNowKeys = {});
 
 // The application/x-www-form-urlencoded byte rule: A-Z a-z 0-9 and "*-._" stay, a space becomes
 // "+", every other byte becomes "%" and two upper-case hex digits.

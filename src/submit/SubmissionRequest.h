@@ -1,8 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace torvane {
+
+// Whose key an IndexNow request carries, so that a refusal can say what to fix.
+struct IndexNowTarget {
+    std::string host;        // the host the URLs belong to
+    std::string keyLocation; // where the engines look for the key file
+
+    bool operator==(const IndexNowTarget&) const = default;
+};
 
 // One engine's request, as the request builder makes it.
 struct SubmissionRequest {
@@ -12,6 +21,17 @@ struct SubmissionRequest {
     std::string address;       // SITE/ACTION, or the built-in template's address
     std::string body;          // name=value pairs, each followed by "&"
     std::string engineAddress; // SITE/URL: the engine's address, for the error log only
+
+    // How a POST declares its body, and whether the request speaks HTTP/1.1. Form engines keep
+    // the defaults; IndexNow endpoints take JSON over HTTP/1.1.
+    std::string contentType = kContentType;
+    bool http11 = false;
+
+    // Set for an IndexNow engine (a JSON POST of URLs).
+    std::optional<IndexNowTarget> indexNow = std::nullopt;
+    // Not empty: the request cannot be made (an unusable key or site address), nothing is sent,
+    // and the engine fails with this text.
+    std::string refusal = {};
 
     bool operator==(const SubmissionRequest&) const = default;
 };

@@ -21,6 +21,16 @@ constexpr const char* kCancelling =
     "Current submission run is being cancelled.  This may take a moment.";
 constexpr const char* kAttempting = "Attempting to Post Site";
 
+// A request the builder could not make (an unusable IndexNow key) is not sent; it fails with the
+// builder's reason.
+HttpResult sendUnlessRefused(HttpTransport& transport, const SubmissionRequest& request) {
+    if (request.refusal.empty())
+        return transport.send(request);
+    HttpResult refused;
+    refused.error = request.refusal;
+    return refused;
+}
+
 // A sound plays only when its box is on and its file exists; anything else is silently skipped.
 void playIfOn(Host& host, bool on, const std::string& path) {
     std::error_code ignored;
@@ -172,7 +182,8 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     SiteRecord site = view_.currentSite();
     SubmissionRequest request;
     try {
-        request = buildrequest(store_.baseDir(), engine, site, state());
+        request = buildrequest(store_.baseDir(), engine, site, state(),
+                               IndexNowKeySettings::from(view_.settings()));
     } catch (const MissingEngineData& missing) {
         view_.setCurrentSite(site);
         stop(missing.what(), false);
@@ -196,7 +207,7 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     show();
     host_.processEvents();
 
-    const HttpResult result = transport_.send(request);
+    const HttpResult result = sendUnlessRefused(transport_, request);
     const SubmissionOutcome outcome =
         recordoutcome(state(), display().enginesLeft, request, result);
     view_.engineRecorded(engine, outcome);

@@ -214,6 +214,8 @@ AppSettings OptionsPage::settings() const {
     settings.siteRunWav = bytes(sitewav_->text());
     settings.completeWav = bytes(completewav_->text());
     settings.failureWav = bytes(failwav_->text());
+    settings.indexNowKey = indexNowKey_;
+    settings.indexNowKeyLocation = indexNowKeyLocation_;
     return settings;
 }
 
@@ -239,6 +241,8 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     sitewav_->setText(qs(settings.siteRunWav));
     completewav_->setText(qs(settings.completeWav));
     failwav_->setText(qs(settings.failureWav));
+    indexNowKey_ = settings.indexNowKey;
+    indexNowKeyLocation_ = settings.indexNowKeyLocation;
 }
 
 QStringList OptionsPage::customMessage() const {

@@ -74,6 +74,8 @@ private:
     QCheckBox* htmlcheck_;
     QCheckBox* textcheck_;
     QPlainTextEdit* custmemo_;
+    std::string indexNowKey_;
+    std::string indexNowKeyLocation_;
     int proxyPortNumber_ = kDefaultProxyPort;
     QPointer<Tlogview> lastLogView_;
 };

@@ -1,4 +1,5 @@
 #include "engines/EngineCatalogue.h"
+#include "settings/SettingsStore.h"
 #include "site/ProfileStore.h"
 #include "submit/Templates.h"
 #include "support/TempDir.h"
@@ -19,7 +20,8 @@ struct Run {
     std::string err;
 };
 
-// Runs the built `torvane` in a base directory, capturing both output streams.
+// Runs the built `torvane` in a base directory, capturing both output streams. Its settings are
+// those of base/config, not the user's.
 Run runTorvane(const test::TempDir& base, std::vector<std::string> args) {
     test::TempDir capture;
     const std::string outPath = (capture / "out").string();
@@ -34,7 +36,7 @@ Run runTorvane(const test::TempDir& base, std::vector<std::string> args) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::chdir(base.path().c_str()) != 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0)
+            ::dup2(err, 2) < 0 || ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1) != 0)
             ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -171,10 +173,16 @@ TEST_F(RequestCommandTest, EveryShippedEngineBuildsWithTemplateHostsFromTheSetti
         if (BuiltInTemplates::has(engine))
             hosts += engine + "=127.0.0.1:9\r\n";
     base.write("data/hosts.tvx", hosts);
+    SettingsStore(base / "config/Software/Quillon/Torvane.ini")
+        .writeString(SettingsStore::kSubkey, "IndexNowKey", "0123456789abcdef");
     int templates = 0;
     for (const std::string& engine : engines) {
         const auto run = runTorvane(base, {"request", engine, "--profile", "Site"});
         EXPECT_EQ(run.exitCode, 0) << engine << ": " << run.err;
+        if (engine == "IndexNow") {
+            EXPECT_NE(run.out.find(R"("urlList":["http://s.example/"])"), std::string::npos)
+                << run.out;
+        }
         if (BuiltInTemplates::has(engine)) {
             ++templates;
             EXPECT_EQ(run.out.find("\naddress: http://127.0.0.1:9/"), run.out.find('\n'))

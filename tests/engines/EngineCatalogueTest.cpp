@@ -1,6 +1,7 @@
 #include "engines/EngineCatalogue.h"
 #include "engines/EngineDefinition.h"
 #include "engines/EngineSelection.h"
+#include "indexnow/IndexNowRequest.h"
 #include "site/IniFile.h"
 #include "submit/Templates.h"
 #include "support/TempDir.h"
@@ -46,6 +47,8 @@ TEST(ShippedData, EveryListedEngineHasAWellFormedDefinition) {
     for (const std::string& engine : engines) {
         auto def = EngineDefinition::open(kShipped, engine);
         ASSERT_TRUE(def) << engine;
+        if (isIndexNowMethod(def->method()))
+            continue; // checked below
         EXPECT_TRUE(def->method() == "POST" || def->method() == "GET") << engine;
         EXPECT_EQ(def->action().rfind("http://", 0), 0u) << engine;
         EXPECT_EQ(def->engineAddress().rfind("http://", 0), 0u) << engine;
@@ -58,6 +61,32 @@ TEST(ShippedData, EveryListedEngineHasAWellFormedDefinition) {
     }
     for (std::string_view major : kMajorEngines)
         EXPECT_NE(std::find(engines.begin(), engines.end(), major), engines.end()) << major;
+}
+
+// One shared endpoint reaches every IndexNow engine, so only it is listed: "Select All Engines"
+// then submits each site once. The engines' own endpoints ship unlisted, for custeng.tvx.
+TEST(ShippedData, OnlyTheSharedIndexNowEndpointIsListed) {
+    const Names engines = EngineCatalogue::load(kShipped);
+    const struct {
+        const char* engine;
+        const char* endpoint;
+    } shipped[] = {
+        {"IndexNow", "https://api.indexnow.org/indexnow"},
+        {"Microsoft Bing", "https://www.bing.com/indexnow"},
+        {"Naver", "https://searchadvisor.naver.com/indexnow"},
+        {"Seznam.cz", "https://search.seznam.cz/indexnow"},
+        {"Yandex", "https://yandex.com/indexnow"},
+        {"Yep", "https://indexnow.yep.com/indexnow"},
+    };
+    for (const auto& s : shipped) {
+        const auto def = EngineDefinition::open(kShipped, s.engine);
+        ASSERT_TRUE(def) << s.engine;
+        EXPECT_EQ(def->method(), "INDEXNOW") << s.engine;
+        EXPECT_EQ(def->action(), s.endpoint);
+        EXPECT_EQ(def->engineAddress().rfind("https://", 0), 0u) << s.engine;
+        const bool listed = std::find(engines.begin(), engines.end(), s.engine) != engines.end();
+        EXPECT_EQ(listed, std::string(s.engine) == "IndexNow") << s.engine;
+    }
 }
 
 TEST(ShippedData, EveryTemplateEngineIsListedWithAHost) {

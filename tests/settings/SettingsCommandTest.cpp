@@ -59,7 +59,9 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "SiteRunWAV=\n"
                           "CompleteWAV=\n"
                           "FailureWAV=\n"
-                          "RequestTimeout=120\n");
+                          "RequestTimeout=120\n"
+                          "IndexNowKey=\n"
+                          "IndexNowKeyLocation=\n");
 }
 
 TEST_F(SettingsCommandTest, StoresAndPrintsOneSettingByNameInAnyCase) {

@@ -49,6 +49,8 @@ AppSettings everyValueChanged() {
     s.completeWav = "/sounds/done.wav";
     s.failureWav = "/sounds/fail.wav";
     s.requestTimeout = "45";
+    s.indexNowKey = "5f2b0c8e9a7d4e1f";
+    s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
     return s;
 }
 
@@ -92,6 +94,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "CompleteWAV=/sounds/done.wav\r\n"
                            "FailureWAV=/sounds/fail.wav\r\n"
                            "RequestTimeout=45\r\n"
+                           "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
+                           "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
                            "\r\n");
 
     // Unchanged defaults are written too, and flags go back to 0.

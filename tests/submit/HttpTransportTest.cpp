@@ -150,6 +150,37 @@ TEST_F(HttpTransportTest, PostSendsTheFormBodyWithItsTypeAndLength) {
                                             body);
 }
 
+TEST_F(HttpTransportTest, AJsonPostGoesOverHttp11WithItsTypeAndNoWaitForContinue) {
+    SubmissionRequest request = post(server.url("/raw/ok"), std::string(2000, 'x'));
+    request.contentType = "application/json; charset=utf-8";
+    request.http11 = true;
+    const HttpResult result = transport.send(request);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string host = "127.0.0.1:" + std::to_string(server.rawPort());
+    EXPECT_EQ(server.requests()[0].raw, "POST /raw/ok HTTP/1.1\r\n"
+                                        "Host: " +
+                                            host +
+                                            "\r\n"
+                                            "User-Agent: devSoft's HTTP Component V1.0\r\n"
+                                            "Accept: */*\r\n"
+                                            "Content-Type: application/json; charset=utf-8\r\n"
+                                            "Content-Length: 2000\r\n"
+                                            "\r\n" +
+                                            request.body);
+}
+
+TEST_F(HttpTransportTest, TheAnswerCarriesItsRetryAfter) {
+    test::TestAnswer busy;
+    busy.status = 429;
+    busy.headers = {{"retry-after", " 120 "}};
+    server.answer("/busy", busy);
+    const HttpResult result = transport.send(get(server.url("/busy")));
+    EXPECT_EQ(result.error, "151: 429 Too Many Requests");
+    EXPECT_EQ(result.retryAfter, "120");
+    EXPECT_EQ(transport.send(get(server.url("/ok"))).retryAfter, "");
+}
+
 TEST_F(HttpTransportTest, GetSendsTheAddressAlone) {
     const HttpResult result =
         transport.send({"GET", server.url("/raw/ok?url=a b&x=1"), "ignored", ""});

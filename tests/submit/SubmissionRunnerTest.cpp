@@ -33,7 +33,10 @@ public:
     void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
         static const char* kinds[] = {"Submitted", "Failed", "Skipped"};
         recorded.push_back(std::string(kinds[outcome.kind]) + ": " + engine);
+        if (engineRecordedHook)
+            engineRecordedHook(outcome);
     }
+    std::function<void(const SubmissionOutcome&)> engineRecordedHook;
     SiteRecord currentSite() override { return site; }
     void setCurrentSite(const SiteRecord& record) override { site = record; }
     void loadProfile(const LoadedProfile& profile) override { site = profile.record; }
@@ -115,6 +118,83 @@ TEST_F(SubmissionRunnerTest, RecordsEachEngineAndEndsWithReportsAndStamp) {
     EXPECT_TRUE(std::filesystem::exists(dir / "reports/Example.txt"));
     EXPECT_EQ(ProfileStore(dir.path()).readprofile("Example profile").lastRunText,
               "Last Submission: 12/16/2026");
+}
+
+// The shipped IndexNow definition of `name`, its endpoint moved to the loopback server.
+void shippedIndexNowEngine(const test::TempDir& dir, const std::string& name,
+                           const std::string& endpoint) {
+    std::string definition = test::TempDir::readPath(std::filesystem::path(TORVANE_SOURCE_DIR) /
+                                                     "data" / (name + ".tvx"));
+    const size_t action = definition.find("ACTION=");
+    ASSERT_NE(action, std::string::npos);
+    definition.replace(action, definition.find("\r\n", action) - action, "ACTION=" + endpoint);
+    dir.write("data/" + name + ".tvx", definition);
+}
+
+TEST_F(SubmissionRunnerTest, IndexNowEnginesPostTheSiteAsJsonBesideFormEngines) {
+    const std::string key = "5f2b0c8e9a7d4e1f8b3c6a2d9e0f1a4b";
+    shippedIndexNowEngine(dir, "IndexNow", server.url("/indexnow"));
+    shippedIndexNowEngine(dir, "Microsoft Bing", server.url("/bing"));
+    test::TestAnswer accepted;
+    accepted.status = 202;
+    server.answer("/indexnow", accepted);
+    test::TestAnswer forbidden;
+    forbidden.status = 403;
+    server.answer("/bing", forbidden);
+    engine("Form", "/ok");
+    ErrorLog().clear();
+    view.options.indexNowKey = key;
+
+    run({view.site.url}, {"IndexNow", "Microsoft Bing", "Form"});
+
+    EXPECT_EQ(view.recorded,
+              (std::vector<std::string>{"Submitted: IndexNow", "Failed: Microsoft Bing",
+                                        "Submitted: Form"}));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    const std::string body = R"({"host":"www.example.com","key":")" + key +
+                             R"(","keyLocation":"http://www.example.com/)" + key +
+                             R"(.txt","urlList":["http://www.example.com/"]})";
+    for (int i : {0, 1}) {
+        EXPECT_EQ(requests[i].method, "POST");
+        EXPECT_EQ(requests[i].version, "HTTP/1.1");
+        EXPECT_EQ(requests[i].header("Content-Type"), "application/json; charset=utf-8");
+        EXPECT_EQ(requests[i].body, body);
+    }
+    EXPECT_EQ(requests[2].version, "HTTP/1.0");
+    EXPECT_EQ(requests[2].header("Content-Type"), "application/x-www-form-urlencoded");
+
+    EXPECT_NE(dir.read("error.log")
+                  .find("Error   : 403 Forbidden: the key file at http://www.example.com/" + key +
+                        ".txt is missing or holds another key; publish the key of IndexNowKey "
+                        "there (Save Key File, then Check Key File) Site Name: Microsoft Bing\r\n"
+                        "URL     : https://www.bing.com/\r\nMethod  : POST\r\nAction  : " +
+                        server.url("/bing") + "\r\n"),
+              std::string::npos)
+        << dir.read("error.log");
+}
+
+TEST_F(SubmissionRunnerTest, AnIndexNowEngineWithoutAUsableKeyFailsWithoutSending) {
+    shippedIndexNowEngine(dir, "IndexNow", server.url("/indexnow"));
+    std::vector<std::string> messages;
+    view.engineRecordedHook = [&](const SubmissionOutcome& outcome) {
+        messages.push_back(outcome.message);
+    };
+    for (const std::string key : {"", "short"}) {
+        view.options.indexNowKey = key;
+        EXPECT_EQ(run({view.site.url}, {"IndexNow"}), SubmissionRunner::Ending::Completed);
+    }
+    view.options.indexNowKey = "abcdefgh";
+    view.site.url = "ftp://www.example.com/";
+    run({view.site.url}, {"IndexNow"});
+
+    EXPECT_EQ(runner.state().failureList, std::vector<std::string>{"IndexNow"});
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[0].starts_with("IndexNowKey is not set")) << messages[0];
+    EXPECT_TRUE(messages[1].starts_with("IndexNowKey is not a valid key")) << messages[1];
+    EXPECT_EQ(messages[2], "The site's address ftp://www.example.com/ is not an http or https "
+                           "address with a host");
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(SubmissionRunnerTest, SkipAbandonsTheRequestAndGoesOnWithTheNextEngine) {

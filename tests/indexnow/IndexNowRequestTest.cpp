@@ -1,0 +1,113 @@
+#include "indexnow/IndexNowRequest.h"
+#include "indexnow/IndexNowKey.h"
+#include "indexnow/WebAddress.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace torvane;
+
+namespace {
+
+const std::string kKey = "0123456789abcdef0123456789ABCDEF";
+
+TEST(IndexNowKeyTest, KeysAreEightToOneHundredTwentyEightLettersDigitsOrHyphens) {
+    for (const std::string& key :
+         std::vector<std::string>{"abcd-123", "A1b2C3d4e5", std::string(128, 'k')})
+        EXPECT_TRUE(isValidIndexNowKey(key)) << key;
+    for (const std::string& key :
+         std::vector<std::string>{"", "abc-123", std::string(129, 'k'), "abcd_1234", "abcd 1234",
+                                  "abcd1234/", "../../etc/passwd",
+                                  "abcd\xe9"
+                                  "1234"})
+        EXPECT_FALSE(isValidIndexNowKey(key)) << key;
+}
+
+TEST(IndexNowKeyTest, NewKeysAreThirtyTwoRandomHexDigits) {
+    const std::string first = newIndexNowKey();
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(first, newIndexNowKey());
+}
+
+TEST(IndexNowKeyTest, TheKeyFileHoldsTheKeyAloneUnderItsName) {
+    test::TempDir dir;
+    const auto file = writeKeyFile(dir.path(), kKey);
+    EXPECT_EQ(file, dir.path() / (kKey + ".txt"));
+    EXPECT_EQ(dir.read(kKey + ".txt"), kKey);
+    // The name comes from the key, so a key that could name another folder writes nothing.
+    EXPECT_THROW(writeKeyFile(dir.path(), "../../outside"), std::runtime_error);
+}
+
+TEST(IndexNowKeyTest, TheKeyLocationFollowsTheSettingForEachSite) {
+    const WebAddress site = *parseWebAddress("https://WWW.Example.com:8443/shop/");
+    EXPECT_EQ(site.origin(), "https://www.example.com:8443");
+    const struct {
+        std::string setting;
+        std::string location; // empty: refused
+    } cases[] = {
+        {"", "https://www.example.com:8443/" + kKey + ".txt"},
+        {"/keys/mine.txt", "https://www.example.com:8443/keys/mine.txt"},
+        {"http://www.example.com/k.txt", "http://www.example.com/k.txt"},
+        {"https://other.example/k.txt", ""},
+        {"keys/k.txt", ""},
+        {"//other.example/k.txt", ""},
+    };
+    for (const auto& c : cases) {
+        const IndexNowKeySettings keys{kKey, c.setting};
+        if (c.location.empty())
+            EXPECT_THROW(keyLocationFor(site, keys), IndexNowRefusal) << c.setting;
+        else
+            EXPECT_EQ(keyLocationFor(site, keys), c.location) << c.setting;
+    }
+}
+
+TEST(WebAddressTest, OnlyHttpAndHttpsAddressesWithAHostAreSites) {
+    for (const char* address :
+         {"ftp://example.com/", "example.com", "http://", "mailto:a@b.c", "https://:80/", ""})
+        EXPECT_FALSE(parseWebAddress(address)) << address;
+    EXPECT_EQ(parseWebAddress("HTTP://a.example")->scheme, "http");
+}
+
+TEST(WebAddressTest, SiteTextBecomesUtf8AndIsPercentEncoded) {
+    // é and € in windows-1252, and a space.
+    EXPECT_EQ(webAddressFromSiteText("http://s.example/caf\xe9 \x80?q=1"),
+              "http://s.example/caf%C3%A9%20%E2%82%AC?q=1");
+    EXPECT_EQ(webAddressFromUtf8("http://s.example/caf\xc3\xa9"), "http://s.example/caf%C3%A9");
+}
+
+TEST(IndexNowRequestTest, TheBodyIsTheProtocolsJsonInItsOrder) {
+    const std::vector<std::string> urls = {"https://s.example/", "https://s.example/a\"b\\c"};
+    EXPECT_EQ(indexNowBody("s.example", kKey, "https://s.example/" + kKey + ".txt", urls),
+              R"({"host":"s.example","key":")" + kKey + R"(","keyLocation":"https://s.example/)" +
+                  kKey + R"(.txt","urlList":["https://s.example/","https://s.example/a\"b\\c"]})");
+}
+
+TEST(IndexNowRequestTest, RefusalsSayWhatToDo) {
+    const IndexNowTarget target{"s.example", "https://s.example/k.txt"};
+    auto answered = [](int status, const std::string& line) {
+        HttpResult result;
+        result.status = status;
+        result.statusLine = line;
+        result.error = "151: " + line;
+        return result;
+    };
+    EXPECT_EQ(indexNowFailure(answered(403, "403 Forbidden"), target),
+              "403 Forbidden: the key file at https://s.example/k.txt is missing or holds another "
+              "key; publish the key of IndexNowKey there (Save Key File, then Check Key File)");
+    EXPECT_TRUE(
+        indexNowFailure(answered(400, "400 Bad Request"), target).starts_with("400 Bad Request: "));
+    EXPECT_TRUE(indexNowFailure(answered(422, "422 Unprocessable Entity"), target)
+                    .starts_with("422 Unprocessable Entity: the URLs are not of s.example"));
+    EXPECT_TRUE(indexNowFailure(answered(429, "429 Too Many Requests"), target)
+                    .starts_with("429 Too Many Requests: "));
+    // Anything else keeps the transport's words.
+    EXPECT_EQ(indexNowFailure(answered(500, "500 Oops"), target), "151: 500 Oops");
+    HttpResult unreachable;
+    unreachable.error = "7: Failed to connect";
+    EXPECT_EQ(indexNowFailure(unreachable, target), "7: Failed to connect");
+}
+
+} // namespace
