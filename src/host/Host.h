@@ -47,6 +47,9 @@ public:
     virtual void playSound(const std::string& path) = 0;
     // Hands an address to the user's browser.
     virtual void openBrowser(const std::string& url) = 0;
+    // The system's information sound (a mail has gone and its connection closed); it does not
+    // wait for the sound. Hosts without a sound device stay silent.
+    virtual void playInformationSound() {}
 
     virtual TimePoint now() { return std::chrono::system_clock::now(); }
     // The system's short date ("12/16/2026"), long date and long time ("10:19:12 AM") formats.

@@ -69,6 +69,8 @@ std::filesystem::path writeKeyFile(const std::filesystem::path& folder, const st
     if (!isValidIndexNowKey(key))
         throw std::runtime_error("IndexNowKey is not a valid key; no key file was written");
     const std::filesystem::path file = folder / keyFileName(key);
+    std::error_code ignored; // a folder that cannot be made fails the write, with its name
+    std::filesystem::create_directories(folder, ignored);
     writeFileAtomic(file, key);
     return file;
 }

@@ -44,9 +44,9 @@ std::string newIndexNowKey();
 // The key file's name: KEY.txt.
 std::string keyFileName(std::string_view key);
 
-// Writes KEY.txt holding the key alone into `folder` (to be uploaded to the site's root) and
-// returns its path. Throws std::runtime_error when the key is not valid or the file cannot be
-// written.
+// Writes KEY.txt holding the key alone into `folder` (made when missing), to be uploaded to the
+// site's root, and returns its path. Throws std::runtime_error when the key is not valid or the
+// file cannot be written.
 std::filesystem::path writeKeyFile(const std::filesystem::path& folder, const std::string& key);
 
 // Where the engines will look for the key of the site whose origin is SCHEME://HOST[:PORT].

@@ -2,6 +2,26 @@
 
 namespace torvane {
 
+namespace {
+
+// The status steps of every send, the dialog's and the automatic one: the closed connection is
+// where the information sound plays.
+class SoundingStatus : public MailStatusSink {
+public:
+    SoundingStatus(Host& host, MailStatusSink& shown) : host_(host), shown_(shown) {}
+    void mailStatus(const MailStatus& status) override {
+        shown_.mailStatus(status);
+        if (status.event == MailEvent::Closed)
+            host_.playInformationSound();
+    }
+
+private:
+    Host& host_;
+    MailStatusSink& shown_;
+};
+
+} // namespace
+
 bool checkEmailSettings(Host& host, const AppSettings& settings) {
     if (const auto problem = emailSettingsProblem(settings)) {
         host.showMessage(*problem);
@@ -34,8 +54,9 @@ SendResult sendReport(Host& host, SmtpMailer& mailer, const AppSettings& setting
     message.subject = draft.subject;
     message.body = draft.body;
 
-    status.mailStatus(mailStatusFor(MailEvent::Start));
-    const MailSendResult sent = mailer.send(message, status, abandoned);
+    SoundingStatus steps(host, status);
+    steps.mailStatus(mailStatusFor(MailEvent::Start));
+    const MailSendResult sent = mailer.send(message, steps, abandoned);
     if (sent.sent)
         result.outcome = SendOutcome::Sent;
     else if (sent.abandoned)

@@ -38,7 +38,8 @@ struct SendResult {
 };
 
 // The Send button's action: the two checks (their messages go through the host), then the mail
-// with the report's subject and body from the settings' server and sender. A failed send is only
+// with the report's subject and body from the settings' server and sender. `status` gets each
+// step; when the connection has closed the host plays the information sound. A failed send is only
 // returned, not shown: the dialog shows it, the automatic mail stops the run with it.
 SendResult sendReport(Host& host, SmtpMailer& mailer, const AppSettings& settings,
                       const std::string& mailto, const EmailReportDraft& draft,
@@ -78,7 +79,7 @@ enum class AutoMailOutcome {
 // to idle without the last-submission stamp or further sites.
 //
 // `status` receives the send's status texts and progress, like the dialog's label and bar; the
-// "Connection Closed" event is where the window plays the information sound.
+// information sound plays at "Connection Closed" as it does for the dialog.
 AutoMailOutcome sendmail(Host& host, const AppSettings& settings,
                          const std::vector<std::string>& customMessage, const SubmissionRun& run,
                          const SiteRecord& site, MailStatusSink* status = nullptr);

@@ -19,7 +19,7 @@ enum class MailEvent {
     AddressRejected, // "Address Rejected": the server refused the recipient; the send fails
     Error,           // "Error Sending Mail": any other failure; the send fails
     Closing,         // "Closing Connection", progress 40
-    Closed,          // "Connection Closed", progress 100; the window plays the information sound
+    Closed,          // "Connection Closed", progress 100; the information sound plays (sendReport)
 };
 
 // What one event changes on the status label and the progress bar.

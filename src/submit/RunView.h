@@ -67,6 +67,10 @@ public:
 
     // Holds the run in the modal pause dialog until the user resumes.
     virtual void showPauseDialog() = 0;
+
+    // Whether Import and AutoRun started this run (the window's one flag), cleared as it is
+    // read; the run asks once, as it starts.
+    virtual bool takeStartedByBatch() { return false; }
 };
 
 } // namespace torvane

@@ -10,7 +10,6 @@ namespace torvane {
 struct SubmissionRun {
     bool cancelRequested = false; // set by Cancel; cleared when a run starts
     bool skipRequested = false;   // set by Skip and Cancel; cleared at run, site and engine start
-    bool startedByBatch = false;  // set by Import and AutoRun just before it starts the run
 
     std::string startTime;      // time of day the run started (long time format)
     std::string completionTime; // set before each automatic report and when the run ends

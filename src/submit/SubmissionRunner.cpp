@@ -9,6 +9,7 @@
 #include "submit/Outcome.h"
 #include "submit/RequestBuilder.h"
 
+#include <exception>
 #include <filesystem>
 
 namespace torvane {
@@ -113,7 +114,8 @@ void SubmissionRunner::Impl::setResting() {
 
 SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::string>& sites,
                                                      const std::vector<std::string>& engines) {
-    state().startedByBatch = false;
+    // Import and AutoRun has put its window away itself; the run only clears its flag.
+    view_.takeStartedByBatch();
     host_.showMessage(kConnectionPrompt);
 
     state().cancelRequested = false;
@@ -181,20 +183,28 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
 
     SiteRecord site = view_.currentSite();
     SubmissionRequest request;
+    std::exception_ptr failure;
     try {
         request = buildrequest(store_.baseDir(), engine, site, state(),
                                IndexNowKeySettings::from(view_.settings()));
-    } catch (const MissingEngineData& missing) {
-        view_.setCurrentSite(site);
-        stop(missing.what(), false);
-        return Step::Stopped;
-    } catch (const EmptySiteAddress&) {
-        view_.setCurrentSite(site);
-        stop("", false);
-        view_.stoppedSilently(emptyAddressReason());
-        return Step::Stopped;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    view_.setCurrentSite(site); // the placeholders stay in the fields they filled
+    // The placeholders stay in the fields they filled, also when the request could not be made
+    // and the run stops here.
+    view_.setCurrentSite(site);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MissingEngineData& missing) {
+            stop(missing.what(), false);
+            return Step::Stopped;
+        } catch (const EmptySiteAddress&) {
+            stop("", false);
+            view_.stoppedSilently(emptyAddressReason());
+            return Step::Stopped;
+        }
+    }
 
     if (state().cancelRequested)
         return Step::Cancelled;

@@ -51,9 +51,9 @@ Tsavebatch::Tsavebatch(TForm1* form, std::vector<std::string> entries, QWidget* 
     setObjectName("savebatch");
     setWindowTitle(QStringLiteral("Save Batch List"));
     profiles_->setObjectName("profiles");
+    // A double click only picks the name (as a click does): saving over a list takes OK.
     buildFrame(this, QStringLiteral("Please select a name for this batch list:"), profiles_,
                [this] { BitBtn1Click(); });
-    connect(profiles_, &SimpleComboBox::activated, this, &Tsavebatch::BitBtn1Click);
 }
 
 void Tsavebatch::showEvent(QShowEvent* event) {

@@ -3,7 +3,6 @@
 #include "reports/EmailSend.h"
 #include "ui/Text.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,8 +117,6 @@ void Temailreport::mailStatus(const MailStatus& status) {
         mailprog_->setText(qs(status.text));
     if (status.progress >= 0)
         progress_->setValue(status.progress);
-    if (status.event == MailEvent::Closed)
-        QApplication::beep(); // the information sound
 }
 
 } // namespace torvane::ui

@@ -13,6 +13,13 @@
 
 namespace torvane::ui {
 
+void startUp(TForm1& form, Tsplashfrm& splash) {
+    form.host().setWindow(&splash);
+    form.FormCreate();
+    splash.waitUntilDone();
+    form.host().setWindow(&form);
+}
+
 int launch(int argc, char** argv) {
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvane"));
@@ -24,10 +31,8 @@ int launch(int argc, char** argv) {
     splash->repaint();
     QCoreApplication::processEvents();
 
-    // The start-up work runs while the splash is up; its messages appear over it.
     TForm1 form(std::filesystem::current_path());
-    form.FormCreate();
-    splash->waitUntilDone();
+    startUp(form, *splash);
     splash.reset();
 
     if (const QScreen* screen = form.screen())

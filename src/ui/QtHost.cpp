@@ -2,6 +2,7 @@
 
 #include "ui/Text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -131,6 +132,14 @@ void QtHost::playSound(const std::string& path) {
     // message point: a Skip pressed between two engines then applies to the next one, instead
     // of being cleared when that engine starts.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtHost::playInformationSound() {
+    if (soundSink_) {
+        soundSink_(QString::fromLatin1(kInformationSound));
+        return;
+    }
+    QApplication::beep();
 }
 
 void QtHost::openBrowser(const std::string& url) {

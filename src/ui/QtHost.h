@@ -23,6 +23,8 @@ public:
     using TextSink = std::function<void(const QString& text)>;
     using TransferSink = std::function<void(TransferEvent event, std::string_view data)>;
 
+    static constexpr const char* kInformationSound = "(information sound)";
+
     explicit QtHost(QWidget* window = nullptr);
 
     void processEvents() override;
@@ -33,6 +35,7 @@ public:
     std::optional<std::string> chooseSaveFile(const FileChoice& choice) override;
     void playSound(const std::string& path) override;
     void openBrowser(const std::string& url) override;
+    void playInformationSound() override;
     std::string shortDate(TimePoint when) override;
     std::string longDate(TimePoint when) override;
     std::string longTime(TimePoint when) override;
@@ -45,7 +48,8 @@ public:
     void setMessageSink(MessageSink sink) { messageSink_ = std::move(sink); }
     void setQuestionSink(QuestionSink sink) { questionSink_ = std::move(sink); }
     void setFileSink(FileSink sink) { fileSink_ = std::move(sink); }
-    // Sounds and browser addresses go to the sinks instead of the sound device and the browser.
+    // Sounds and browser addresses go to the sinks instead of the sound device and the browser;
+    // the information sound reaches the sound sink as kInformationSound.
     void setSoundSink(TextSink sink) { soundSink_ = std::move(sink); }
     void setBrowserSink(TextSink sink) { browserSink_ = std::move(sink); }
     // Where raw HTTP traffic goes (the HTTP responses window); nothing when unset.

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace torvane::ui {
 
@@ -454,6 +455,10 @@ AppSettings SubmitTab::settings() {
 
 std::vector<std::string> SubmitTab::customMessage() {
     return bytesList(form_->optionsPage()->customMessage());
+}
+
+bool SubmitTab::takeStartedByBatch() {
+    return std::exchange(form_->startedByBatch, false);
 }
 
 void SubmitTab::showPauseDialog() {

@@ -52,6 +52,7 @@ public:
     torvane::AppSettings settings() override;
     std::vector<std::string> customMessage() override;
     void showPauseDialog() override;
+    bool takeStartedByBatch() override;
 
 public slots:
     // ListBox2 changed: ListBox3 follows it.

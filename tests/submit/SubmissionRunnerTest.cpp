@@ -3,6 +3,7 @@
 #include "submit/ErrorLog.h"
 #include "support/HttpTestServer.h"
 #include "support/ScriptedHost.h"
+#include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,35 @@ TEST_F(SubmissionRunnerTest, EmptyListsStillRunEverySite) {
     EXPECT_EQ(run({view.site.url}, {}), SubmissionRunner::Ending::Completed);
     EXPECT_EQ(ProfileStore(dir.path()).readprofile("Example profile").lastRunText,
               "Last Submission: 12/16/2026");
+}
+
+TEST_F(SubmissionRunnerTest, ABadExtraFieldCountStopsTheRunWithThePlaceholdersWrittenBack) {
+    dir.write("data/Alpha.tvx", "[SITE]\r\nACTION=" + server.url("/ok") +
+                                    "\r\nMETHOD=POST\r\n[ExtraFields]\r\nextrafields=two\r\n");
+    view.site.title.clear();
+    view.site.city.clear();
+
+    EXPECT_EQ(run({view.site.url}, {"Alpha"}), SubmissionRunner::Ending::Stopped);
+
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("extrafields"), std::string::npos);
+    EXPECT_EQ(view.site.title, "None Entered");
+    EXPECT_EQ(view.site.city, "None Entered");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(SubmissionRunnerTest, TheAutomaticMailPlaysTheInformationSoundWhenItHasGone) {
+    test::SmtpTestServer smtp;
+    engine("Alpha", "/ok");
+    view.site.email = "owner@site.example";
+    view.options.autoMail = true;
+    view.options.smtpServer = smtp.address();
+    view.options.emailAddr = "reports@site.example";
+
+    EXPECT_EQ(run({view.site.url}, {"Alpha"}), SubmissionRunner::Ending::Completed);
+
+    EXPECT_EQ(smtp.messages().size(), 1u);
+    EXPECT_EQ(host.informationSounds, 1);
 }
 
 TEST_F(SubmissionRunnerTest, AnEmptyAddressStopsTheRunSilently) {

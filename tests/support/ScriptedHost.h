@@ -22,6 +22,7 @@ public:
     std::function<void()> onProcessEvents;
     std::function<void(const std::string&)> onMessage;
     int processEventsCalls = 0;
+    int informationSounds = 0;
 
     void processEvents() override {
         ++processEventsCalls;
@@ -42,6 +43,7 @@ public:
     std::optional<std::string> chooseSaveFile(const FileChoice&) override { return fileAnswer; }
     void playSound(const std::string& path) override { sounds.push_back(path); }
     void openBrowser(const std::string& url) override { browsed.push_back(url); }
+    void playInformationSound() override { ++informationSounds; }
 
     std::string shortDate(TimePoint) override { return "12/16/2026"; }
     std::string longDate(TimePoint) override { return "Wednesday, December 16, 2026"; }

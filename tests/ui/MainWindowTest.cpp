@@ -8,6 +8,7 @@
 #include "site/ProfileStore.h"
 #include "ui/DebugWindow.h"
 #include "ui/EnginesPage.h"
+#include "ui/Launch.h"
 #include "ui/SplashWindow.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -51,6 +53,7 @@ private slots:
     void debugWindowShowsTheAnswers();
     void windowIsFixedAtItsClientSize();
     void splashStaysItsTimeAndNoLonger();
+    void startUpMessagesAppearOverTheSplash();
     void soundThatCannotPlayReturns();
 
 private:
@@ -310,6 +313,31 @@ void MainWindowTest::splashStaysItsTimeAndNoLonger() {
     slow.waitUntilDone();
     QVERIFY(!slow.showing());
     QVERIFY(clock.elapsed() < 1000);
+}
+
+void MainWindowTest::startUpMessagesAppearOverTheSplash() {
+    TempDir base;
+    layOutBase(base);
+    std::filesystem::remove(base / "data/categories.tvx");
+    ui::Tsplashfrm splash(0);
+    splash.show();
+    ui::TForm1 form(base.path()); // real message boxes, answered below
+    const auto answerNextBox = [](QWidget*& parent) {
+        whenModal<QMessageBox>([&parent](QMessageBox* box) {
+            parent = box->parentWidget();
+            box->accept();
+        });
+    };
+
+    QWidget* duringStartUp = nullptr;
+    answerNextBox(duringStartUp);
+    ui::startUp(form, splash);
+    QCOMPARE(duringStartUp, static_cast<QWidget*>(&splash));
+
+    QWidget* afterwards = nullptr;
+    answerNextBox(afterwards);
+    form.host().showMessage("Later");
+    QCOMPARE(afterwards, static_cast<QWidget*>(&form));
 }
 
 void MainWindowTest::soundThatCannotPlayReturns() {

@@ -90,6 +90,7 @@ private slots:
     void missingBatchListKeepsTheSites();
     void unsafeBatchListNameIsRefused();
     void runWithSkipPauseAndResume();
+    void startedByBatchIsClearedByTheRun();
     void cancelWhileARequestWaits();
     void proxyTypedDuringARunTakesTheNextRequest();
 
@@ -254,8 +255,25 @@ void SubmitTabTest::batchListSavedAndLoaded() {
     QCOMPARE(QString::fromStdString(base_->read("sites/weekly.tvb")),
              QStringLiteral("http://a.example/\r\nhttp://z.example/\r\n"));
 
-    // Loading replaces the whole list.
+    // In the save dialog a double click only picks the name: nothing is overwritten unasked.
     addSite("http://other.example/");
+    bool stayedOpen = false;
+    QString picked;
+    withDialog<Tsavebatch>(control<QPushButton>("BitBtn10"), [&](Tsavebatch* dialog) {
+        QListWidget* names = dialog->profiles()->listWidget();
+        const QRect entry = names->visualItemRect(names->item(0));
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, entry.center());
+        QTest::mouseDClick(names->viewport(), Qt::LeftButton, {}, entry.center());
+        stayedOpen = dialog->isVisible();
+        picked = dialog->profiles()->text();
+        dialog->findChild<QPushButton*>("BitBtn2")->click(); // Cancel
+    });
+    QVERIFY(stayedOpen);
+    QCOMPARE(picked, QStringLiteral("weekly"));
+    QCOMPARE(QString::fromStdString(base_->read("sites/weekly.tvb")),
+             QStringLiteral("http://a.example/\r\nhttp://z.example/\r\n"));
+
+    // Loading replaces the whole list.
     withDialog<Tloadbatch>(control<QPushButton>("BitBtn9"), [](Tloadbatch* dialog) {
         QCOMPARE(dialog->toloadlist()->items(), QStringList{"weekly"});
         dialog->toloadlist()->setText("weekly");
@@ -419,6 +437,13 @@ void SubmitTabTest::runWithSkipPauseAndResume() {
         dialog->closeButton()->click();
     });
     QVERIFY2(body.contains("Skipped: Alpha") && body.contains("Bravo"), qPrintable(body));
+}
+
+void SubmitTabTest::startedByBatchIsClearedByTheRun() {
+    form_->startedByBatch = true;
+    control<QPushButton>("BitBtn1")->click(); // nothing to submit: the run ends at once
+    QVERIFY(!form_->startedByBatch);
+    QCOMPARE(messages_.last(), QStringLiteral("Submission Complete."));
 }
 
 void SubmitTabTest::cancelWhileARequestWaits() {
