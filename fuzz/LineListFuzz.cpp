@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the line-list reader and checks what the lists' users rely on: the
-// text splitter and the file reader agree with a plain reading of the lines, and a list written
-// reads back the same.
+// text splitter and the file reader agree with a plain reading of the lines, a list written
+// reads back the same, and entries appended or erased are the entries read back.
 #include "site/LineList.h"
+#include "util/FileIo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,8 +75,9 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> lines = splitLines(bytes);
-    check(lines == reference(bytes), "the lines differ from the plain reading");
+    const std::vector<std::string> expected = reference(bytes);
+    LineList lines = splitLines(bytes);
+    check(lines == expected, "the lines differ from the plain reading");
 
     static const ScratchFile scratch;
     const std::filesystem::path file = scratch.path();
@@ -84,5 +86,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     writeLineList(file, lines);
     check(readLineList(file) == lines, "a list written reads back changed");
+
+    // Edited as the profile and batch lists are: the first entry goes, one comes at the end (an
+    // entry of the text's own bytes, line breaks and all, as a window could hand one over).
+    std::vector<std::string> edited = expected;
+    if (!edited.empty()) {
+        edited.erase(edited.begin());
+        lines.erase(0);
+    }
+    const std::string entry = bytes.substr(0, bytes.size() % 7);
+    edited.push_back(entry);
+    lines.append(entry);
+    check(lines == edited, "an edited list differs from the edited entries");
+    writeLineList(file, lines);
+    const std::optional<std::string> written = readFile(file);
+    std::string joined;
+    for (const std::string& line : edited)
+        joined.append(line).append("\r\n");
+    check(written == joined, "an edited list is written otherwise than entry and CR LF");
     return 0;
 }

@@ -56,10 +56,8 @@ private:
 } // namespace
 
 std::vector<std::string> chooseEngines(const std::filesystem::path& baseDir, bool all) {
-    std::vector<std::string> engines =
-        all ? selectAllEngines(EngineCatalogue::load(baseDir)) : majorEngines();
-    sortListEntries(engines);
-    return engines;
+    // Both come sorted: the catalogue in list order, the major engines sorted on their way.
+    return all ? EngineCatalogue::load(baseDir).strings() : majorEngines();
 }
 
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,

@@ -65,8 +65,8 @@ int runSubmit(const std::vector<std::string>& args) {
     SitesToSubmit sites;
     for (const std::string& name : options.lists) {
         std::vector<std::string> entries = sites.entries();
-        for (std::string& entry : BatchLists(baseDir).load(name))
-            entries.push_back(std::move(entry));
+        for (std::string_view entry : BatchLists(baseDir).load(name))
+            entries.emplace_back(entry);
         sites.replace(std::move(entries));
     }
     for (const std::string& address : options.sites)

@@ -22,8 +22,8 @@ bool BatchLists::indexExists() const {
     return std::filesystem::is_regular_file(baseDir_ / kIndexFile, ignored);
 }
 
-std::vector<std::string> BatchLists::names() const {
-    return readLineList(baseDir_ / kIndexFile).value_or(std::vector<std::string>{});
+LineList BatchLists::names() const {
+    return readLineList(baseDir_ / kIndexFile).value_or(LineList{});
 }
 
 std::filesystem::path BatchLists::listFile(const std::string& name) const {
@@ -35,14 +35,14 @@ std::filesystem::path BatchLists::listFile(const std::string& name) const {
 void BatchLists::save(const std::string& name, const std::vector<std::string>& entries) const {
     const std::filesystem::path file = listFile(name);
     std::filesystem::create_directories(file.parent_path());
-    std::vector<std::string> index = names();
+    LineList index = names();
     if (!name.empty() && std::find(index.begin(), index.end(), name) == index.end())
-        index.push_back(name);
+        index.append(name);
     writeLineList(baseDir_ / kIndexFile, index);
     writeLineList(file, entries);
 }
 
-std::vector<std::string> BatchLists::load(const std::string& name) const {
+LineList BatchLists::load(const std::string& name) const {
     const std::filesystem::path file = listFile(name);
     auto lines = readLineList(file);
     if (!lines) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "site/LineList.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -31,7 +33,7 @@ public:
 
     bool indexExists() const;
     // The saved names; empty when the index is missing.
-    std::vector<std::string> names() const;
+    LineList names() const;
     // sites/NAME.tvb; throws BatchListError for an unusable name.
     std::filesystem::path listFile(const std::string& name) const;
 
@@ -41,7 +43,7 @@ public:
     void save(const std::string& name, const std::vector<std::string>& entries) const;
     // Load: the lines of the list file. Throws BatchListError when the name is unusable or the
     // file does not exist, so the caller can keep the list it has.
-    std::vector<std::string> load(const std::string& name) const;
+    LineList load(const std::string& name) const;
 
 private:
     std::filesystem::path baseDir_;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "site/LineList.h"
+
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace torvane {
 
@@ -24,17 +24,15 @@ public:
     // check) runs between the engine index and the user's own engines.
 
     // The category texts in file order, or nothing when the file is missing.
-    static std::optional<std::vector<std::string>>
-    readCategories(const std::filesystem::path& baseDir);
+    static std::optional<LineList> readCategories(const std::filesystem::path& baseDir);
     // The engine index in file order, or nothing when the file is missing.
-    static std::optional<std::vector<std::string>>
-    readEngines(const std::filesystem::path& baseDir);
+    static std::optional<LineList> readEngines(const std::filesystem::path& baseDir);
     // The user's own engines in file order; a missing file gives none.
-    static std::vector<std::string> readCustomEngines(const std::filesystem::path& baseDir);
+    static LineList readCustomEngines(const std::filesystem::path& baseDir);
 
     // Every engine the Engines tab offers: the index followed by the user's engines, in list
     // order (see sortListEntries). Empty when the index is missing.
-    static std::vector<std::string> load(const std::filesystem::path& baseDir);
+    static LineList load(const std::filesystem::path& baseDir);
 };
 
 } // namespace torvane

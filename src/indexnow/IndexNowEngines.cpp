@@ -43,10 +43,12 @@ std::vector<IndexNowEngine> indexNowEngines(const std::filesystem::path& baseDir
 }
 
 std::vector<IndexNowEngine> availableIndexNowEngines(const std::filesystem::path& baseDir) {
-    std::vector<std::string> names = EngineCatalogue::load(baseDir);
-    names.insert(names.end(), std::begin(kOwnIndexNowEngines), std::end(kOwnIndexNowEngines));
+    LineList names = EngineCatalogue::load(baseDir);
+    for (const char* own : kOwnIndexNowEngines)
+        names.append(own);
     std::vector<IndexNowEngine> engines;
-    for (const std::string& name : names) {
+    for (std::string_view entry : names) {
+        const std::string name(entry);
         const bool seen = std::any_of(engines.begin(), engines.end(),
                                       [&](const IndexNowEngine& e) { return e.name == name; });
         if (!seen)

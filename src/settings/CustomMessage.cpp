@@ -5,7 +5,8 @@
 namespace torvane {
 
 std::vector<std::string> loadCustomMessage(const std::filesystem::path& baseDir) {
-    return readLineList(baseDir / kCustomMessageFile).value_or(std::vector<std::string>{});
+    auto lines = readLineList(baseDir / kCustomMessageFile);
+    return lines ? lines->strings() : std::vector<std::string>{};
 }
 
 void saveCustomMessage(const std::filesystem::path& baseDir,

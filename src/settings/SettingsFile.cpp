@@ -1,8 +1,11 @@
 #include "settings/SettingsFile.h"
 
-#include "site/IniFile.h"
 #include "site/LineList.h"
+#include "util/AsciiCase.h"
 #include "util/FileIo.h"
+
+#include <limits>
+#include <stdexcept>
 
 namespace torvane {
 
@@ -23,78 +26,179 @@ std::optional<std::string_view> nameOf(std::string_view line) {
 } // namespace
 
 SettingsFile SettingsFile::read(const std::filesystem::path& path) {
-    return parse(readFile(path).value_or(""));
+    return SettingsFile(readFile(path).value_or(""));
 }
 
 SettingsFile SettingsFile::parse(std::string_view bytes) {
-    SettingsFile file;
-    Subkey* current = nullptr;
-    for (std::string& line : splitLines(bytes)) {
+    return SettingsFile(std::string(bytes));
+}
+
+SettingsFile::SettingsFile(std::string text) : text_(std::move(text)) {
+    if (text_.size() >= std::numeric_limits<uint32_t>::max())
+        throw std::length_error("A settings file of 4 GiB or more cannot be read");
+    // Counted first, so that the two lists are allocated once at their size.
+    size_t count = 0;
+    forEachLine(text_, [&count](size_t, size_t length) { count += length != 0; });
+    lineStarts_.reserve(count);
+    owners_.reserve(count);
+    uint32_t current = kPreamble;
+    forEachLine(text_, [&](size_t start, size_t length) {
+        const std::string_view line(text_.data() + start, length);
         if (line.empty())
-            continue;
+            return;
         if (isSubkeyLine(line)) {
-            const std::string name = line.substr(1, line.size() - 2);
             // A subkey written twice continues the first one; its values come after, so the
             // first occurrence of a name still counts.
-            current = file.find(name);
-            if (!current)
-                current = &file.subkeys_.emplace_back(Subkey{name, {}});
-        } else if (current) {
-            current->lines.push_back(std::move(line));
-        } else {
-            file.preamble_.push_back(std::move(line));
+            const std::string_view name = line.substr(1, line.size() - 2);
+            current = find(name);
+            if (current == kPreamble)
+                current = add(
+                    Subkey{static_cast<uint32_t>(start + 1), static_cast<uint32_t>(name.size())},
+                    foldedHash(name));
+            return;
         }
+        lineStarts_.push_back(static_cast<uint32_t>(start));
+        owners_.push_back(current);
+    });
+}
+
+std::string_view SettingsFile::subkeyName(uint32_t owner) const {
+    const Subkey& subkey = subkeys_[owner - 1];
+    if (subkey.start < text_.size())
+        return std::string_view(text_).substr(subkey.start, subkey.length);
+    return std::string_view(added_).substr(subkey.start - text_.size(), subkey.length);
+}
+
+std::string_view SettingsFile::lineAt(uint32_t start) const {
+    const std::string_view source = start < text_.size()
+                                        ? std::string_view(text_).substr(start)
+                                        : std::string_view(added_).substr(start - text_.size());
+    size_t end = 0;
+    while (end < source.size() && source[end] != '\r' && source[end] != '\n')
+        ++end;
+    return source.substr(0, end);
+}
+
+uint32_t SettingsFile::find(std::string_view subkey) const {
+    if (slots_.empty())
+        return kPreamble;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = foldedHash(subkey) & mask; slots_[at] != 0; at = (at + 1) & mask)
+        if (equalsNoCase(subkeyName(slots_[at]), subkey))
+            return slots_[at];
+    return kPreamble;
+}
+
+uint32_t SettingsFile::add(Subkey subkey, uint32_t hash) {
+    if ((subkeys_.size() + 1) * 2 > slots_.size())
+        grow();
+    subkeys_.push_back(subkey);
+    const uint32_t owner = static_cast<uint32_t>(subkeys_.size());
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at] != 0)
+        at = (at + 1) & mask;
+    slots_[at] = owner;
+    return owner;
+}
+
+void SettingsFile::grow() {
+    slots_.assign(std::max<size_t>(16, slots_.size() * 2), 0);
+    const size_t mask = slots_.size() - 1;
+    for (uint32_t owner = 1; owner <= subkeys_.size(); ++owner) {
+        size_t at = foldedHash(subkeyName(owner)) & mask;
+        while (slots_[at] != 0)
+            at = (at + 1) & mask;
+        slots_[at] = owner;
     }
-    return file;
 }
 
-SettingsFile::Subkey* SettingsFile::find(std::string_view subkey) {
-    for (Subkey& candidate : subkeys_)
-        if (equalsNoCase(candidate.name, subkey))
-            return &candidate;
-    return nullptr;
-}
-
-const SettingsFile::Subkey* SettingsFile::find(std::string_view subkey) const {
-    return const_cast<SettingsFile*>(this)->find(subkey);
-}
-
-std::optional<std::string> SettingsFile::value(std::string_view subkey,
-                                               std::string_view name) const {
-    const Subkey* found = find(subkey);
-    if (!found)
-        return std::nullopt;
-    for (const std::string& line : found->lines) {
-        const auto lineName = nameOf(line);
+std::optional<size_t> SettingsFile::lineOf(uint32_t owner, std::string_view name) const {
+    for (size_t i = 0; i < lineStarts_.size(); ++i) {
+        if (owners_[i] != owner)
+            continue;
+        const auto lineName = nameOf(lineAt(lineStarts_[i]));
         if (lineName && equalsNoCase(*lineName, name))
-            return line.substr(lineName->size() + 1);
+            return i;
     }
     return std::nullopt;
 }
 
-void SettingsFile::set(std::string_view subkey, std::string_view name, std::string_view value) {
-    Subkey* target = find(subkey);
-    if (!target)
-        target = &subkeys_.emplace_back(Subkey{std::string(subkey), {}});
-    std::string line = std::string(name) + "=" + std::string(value);
-    for (std::string& existing : target->lines) {
-        const auto lineName = nameOf(existing);
-        if (lineName && equalsNoCase(*lineName, name)) {
-            existing = std::move(line);
-            return;
+uint32_t SettingsFile::keep(std::string_view text) {
+    if (text_.size() + added_.size() + text.size() + 1 >= std::numeric_limits<uint32_t>::max())
+        throw std::length_error("A settings file of 4 GiB or more cannot be kept");
+    const auto position = static_cast<uint32_t>(text_.size() + added_.size());
+    added_.append(text).append("\n");
+    return position;
+}
+
+std::optional<std::string> SettingsFile::value(std::string_view subkey,
+                                               std::string_view name) const {
+    return values(subkey, {name}).front();
+}
+
+std::vector<std::optional<std::string>>
+SettingsFile::values(std::string_view subkey, const std::vector<std::string_view>& names) const {
+    std::vector<std::optional<std::string>> found(names.size());
+    const uint32_t owner = find(subkey);
+    if (owner == kPreamble)
+        return found;
+    size_t missing = names.size();
+    for (size_t i = 0; i < lineStarts_.size() && missing > 0; ++i) {
+        if (owners_[i] != owner)
+            continue;
+        const std::string_view line = lineAt(lineStarts_[i]);
+        const auto lineName = nameOf(line);
+        if (!lineName)
+            continue;
+        for (size_t k = 0; k < names.size(); ++k) {
+            if (!found[k] && equalsNoCase(*lineName, names[k])) {
+                found[k] = std::string(line.substr(lineName->size() + 1));
+                --missing;
+            }
         }
     }
-    target->lines.push_back(std::move(line));
+    return found;
+}
+
+void SettingsFile::set(std::string_view subkey, std::string_view name, std::string_view value) {
+    uint32_t owner = find(subkey);
+    if (owner == kPreamble)
+        owner = add(Subkey{keep(subkey), static_cast<uint32_t>(subkey.size())}, foldedHash(subkey));
+    const uint32_t start = keep(std::string(name) + "=" + std::string(value));
+    if (const auto line = lineOf(owner, name)) {
+        lineStarts_[*line] = start;
+        return;
+    }
+    lineStarts_.push_back(start);
+    owners_.push_back(owner);
 }
 
 std::string SettingsFile::serialize() const {
+    // The lines in the order they are written: grouped by subkey (a stable counting sort, so that
+    // each keeps its lines in file order), the preamble first.
+    std::vector<uint32_t> firstOfOwner(subkeys_.size() + 2, 0);
+    for (uint32_t owner : owners_)
+        ++firstOfOwner[owner + 1];
+    for (size_t k = 1; k < firstOfOwner.size(); ++k)
+        firstOfOwner[k] += firstOfOwner[k - 1];
+    std::vector<uint32_t> order(owners_.size());
+    {
+        std::vector<uint32_t> next(firstOfOwner.begin(), firstOfOwner.end() - 1);
+        for (size_t i = 0; i < owners_.size(); ++i)
+            order[next[owners_[i]]++] = static_cast<uint32_t>(i);
+    }
+
     std::string out;
-    for (const std::string& line : preamble_)
-        out.append(line).append("\r\n");
-    for (const Subkey& subkey : subkeys_) {
-        out.append("[").append(subkey.name).append("]\r\n");
-        for (const std::string& line : subkey.lines)
-            out.append(line).append("\r\n");
+    out.reserve(text_.size() + added_.size() + 2 * lineStarts_.size());
+    auto writeLines = [&](uint32_t owner) {
+        for (uint32_t k = firstOfOwner[owner]; k < firstOfOwner[owner + 1]; ++k)
+            out.append(lineAt(lineStarts_[order[k]])).append("\r\n");
+    };
+    writeLines(kPreamble);
+    for (uint32_t owner = 1; owner <= subkeys_.size(); ++owner) {
+        out.append("[").append(subkeyName(owner)).append("]\r\n");
+        writeLines(owner);
         out.append("\r\n");
     }
     return out;

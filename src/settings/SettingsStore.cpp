@@ -116,10 +116,14 @@ void SettingsStore::writeInteger(std::string_view subkey, std::string_view name,
 }
 
 AppSettings SettingsStore::load() const {
-    const SettingsFile file = SettingsFile::read(path_);
+    std::vector<std::string_view> names;
+    for (const SettingField& field : settingFields())
+        names.push_back(field.name);
+    const auto values = SettingsFile::read(path_).values(kSubkey, names);
     AppSettings settings;
-    for (const SettingField& field : settingFields()) {
-        const auto stored = file.value(kSubkey, field.name);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const SettingField& field = settingFields()[i];
+        const std::optional<std::string>& stored = values[i];
         if (const auto* flag = std::get_if<SettingField::FlagMember>(&field.member)) {
             // Read as a number whose default is 0, as the other numbers are.
             const int number = stored ? parseStoredNumber(*stored).value_or(0) : 0;

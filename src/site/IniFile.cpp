@@ -27,18 +27,6 @@ std::string_view keyName(std::string_view text) {
     return oneLine(text, IniFile::kMaxLine);
 }
 
-uint32_t foldHash(std::string_view name) {
-    size_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
-    for (char c : name) {
-        hash ^= foldAscii(c);
-        hash *= 1099511628211ull;
-    }
-    // Mix the high bits down: the index uses the low ones, which FNV leaves weak.
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdull;
-    return static_cast<uint32_t>(hash ^ (hash >> 33));
-}
-
 // The key of a line: the text before its first "=", or nothing when it has none.
 bool lineKey(std::string_view line, std::string_view& key) {
     const size_t eq = line.find('=');
@@ -171,7 +159,7 @@ bool inWrittenForm(std::string_view body) {
 
 std::optional<size_t> IniFile::lookup(std::string_view name) const {
     constexpr size_t kScansBeforeIndex = 32;
-    const uint32_t hash = foldHash(name);
+    const uint32_t hash = foldedHash(name);
     if (!indexed_ && scans_ < kScansBeforeIndex) {
         // Without the index no section is erased or dropped yet: the first match counts.
         if (lastFound_ < sections_.size() && hashes_[lastFound_] == hash &&
@@ -293,7 +281,7 @@ void IniFile::parse() {
         // Every section goes in for now; a later one of a name already seen is dropped when the
         // index is built, and lookups never reach it before.
         sections_.push_back(Section{name, {}, {}, false, false, false});
-        hashes_.push_back(foldHash(name));
+        hashes_.push_back(foldedHash(name));
         open = sections_.size() - 1;
         bodyStart = p;
     }
@@ -400,7 +388,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     Section* s = findSection(section);
     if (!s) {
         sections_.push_back(Section{own(std::string(section)), {}, {}, true, false, false});
-        hashes_.push_back(foldHash(section));
+        hashes_.push_back(foldedHash(section));
         if (indexed_)
             addToIndex(sections_.size() - 1, hashes_.back());
         s = &sections_.back();

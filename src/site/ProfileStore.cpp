@@ -11,16 +11,19 @@ namespace {
 
 constexpr const char* kNoneEntered = "None Entered";
 
-void appendUnlessListed(std::vector<std::string>& list, const std::string& entry) {
+void appendUnlessListed(LineList& list, const std::string& entry) {
     // List comparisons regard case, unlike section lookups.
     if (!entry.empty() && std::find(list.begin(), list.end(), entry) == list.end())
-        list.push_back(entry);
+        list.append(entry);
 }
 
-void removeLast(std::vector<std::string>& list, const std::string& entry) {
-    auto it = std::find(list.rbegin(), list.rend(), entry);
-    if (it != list.rend())
-        list.erase(std::next(it).base());
+void removeLast(LineList& list, const std::string& entry) {
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i] == entry) {
+            list.erase(i);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -73,7 +76,9 @@ SiteRecord readSiteKeys(const IniFile& ini, const std::string& section, bool wit
 
 ProfileStore::ProfileStore(std::filesystem::path baseDir) : baseDir_(std::move(baseDir)) {}
 
-void ProfileStore::ensureSitesDir() const { std::filesystem::create_directories(baseDir_ / "sites"); }
+void ProfileStore::ensureSitesDir() const {
+    std::filesystem::create_directories(baseDir_ / "sites");
+}
 
 LoadedProfile ProfileStore::readprofile(const std::string& name) const {
     IniFile ini(file(kProfilesFile));
@@ -135,18 +140,18 @@ bool ProfileStore::profilesFileExists() const {
     return std::filesystem::is_regular_file(file(kProfilesFile));
 }
 
-std::vector<std::string> ProfileStore::names() const {
-    return readLineList(file(kNamesFile)).value_or(std::vector<std::string>{});
+LineList ProfileStore::names() const {
+    return readLineList(file(kNamesFile)).value_or(LineList{});
 }
 
-std::vector<std::string> ProfileStore::urls() const {
-    return readLineList(file(kUrlsFile)).value_or(std::vector<std::string>{});
+LineList ProfileStore::urls() const {
+    return readLineList(file(kUrlsFile)).value_or(LineList{});
 }
 
 void ProfileStore::save(const std::string& name, const SiteRecord& record) const {
     ensureSitesDir();
-    std::vector<std::string> nameList = names();
-    std::vector<std::string> urlList = urls();
+    LineList nameList = names();
+    LineList urlList = urls();
     appendUnlessListed(nameList, name);
     writeLineList(file(kNamesFile), nameList);
     appendUnlessListed(urlList, record.url);
@@ -155,8 +160,8 @@ void ProfileStore::save(const std::string& name, const SiteRecord& record) const
     setIndexEntry(record.url, name);
 }
 
-std::vector<std::string> ProfileStore::remove(const std::string& name,
-                                              const std::optional<std::string>& selectedName) const {
+LineList ProfileStore::remove(const std::string& name,
+                              const std::optional<std::string>& selectedName) const {
     std::string address;
     {
         IniFile ini(file(kProfilesFile));
@@ -165,8 +170,8 @@ std::vector<std::string> ProfileStore::remove(const std::string& name,
         ini.save();
     }
     eraseIndexEntry(address);
-    std::vector<std::string> urlList = urls();
-    std::vector<std::string> nameList = names();
+    LineList urlList = urls();
+    LineList nameList = names();
     removeLast(urlList, address);
     if (selectedName)
         removeLast(nameList, *selectedName);

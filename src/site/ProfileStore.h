@@ -1,5 +1,6 @@
 #pragma once
 
+#include "site/LineList.h"
 #include "site/SiteRecord.h"
 
 #include <filesystem>
@@ -50,16 +51,15 @@ public:
 
     bool profilesFileExists() const;
     // The name and address lists (empty when their files are missing).
-    std::vector<std::string> names() const;
-    std::vector<std::string> urls() const;
+    LineList names() const;
+    LineList urls() const;
 
     // The save of the save dialog: lists, then the record, then the index entry, in that order.
     // The address is the record's `url`.
     void save(const std::string& name, const SiteRecord& record) const;
     // The delete of the load dialog. `selectedName` is the list entry selected when Delete was
     // pressed (none: no name leaves the list). Returns the name list as written.
-    std::vector<std::string> remove(const std::string& name,
-                                    const std::optional<std::string>& selectedName) const;
+    LineList remove(const std::string& name, const std::optional<std::string>& selectedName) const;
 
 private:
     void ensureSitesDir() const;

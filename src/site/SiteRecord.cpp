@@ -4,7 +4,9 @@
 
 namespace torvane {
 
-std::vector<std::string> SiteRecord::descLines() const { return splitLines(desc); }
+std::vector<std::string> SiteRecord::descLines() const {
+    return splitLines(desc).strings();
+}
 
 std::string SiteRecord::descriptionLine() const {
     std::string line;

@@ -100,7 +100,7 @@ void Tloadbatch::BitBtn1Click() {
         return;
     }
     try {
-        loaded_ = BatchLists(form_->baseDir()).load(name);
+        loaded_ = BatchLists(form_->baseDir()).load(name).strings();
     } catch (const std::exception& error) {
         form_->host().showError(error.what());
         return;

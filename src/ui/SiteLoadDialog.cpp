@@ -80,7 +80,7 @@ void Tsiteload::deletesiteClick() {
     if (toloadlist_->hasSelection())
         selected = bytes(toloadlist_->selectedItem());
     try {
-        const std::vector<std::string> names = store.remove(bytes(toloadlist_->text()), selected);
+        const LineList names = store.remove(bytes(toloadlist_->text()), selected);
         toloadlist_->setItems(qsList(names));
         urls_->clear();
         urls_->addItems(qsList(store.urls()));

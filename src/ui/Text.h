@@ -1,5 +1,7 @@
 #pragma once
 
+#include "site/LineList.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,13 @@ inline QStringList qsList(const std::vector<std::string>& lines) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines)
+        list << qs(line);
+    return list;
+}
+inline QStringList qsList(const LineList& lines) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(lines.size()));
+    for (std::string_view line : lines)
         list << qs(line);
     return list;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,19 @@ inline bool equalsNoCase(std::string_view a, std::string_view b) {
         if (foldAscii(a[i]) != foldAscii(b[i]))
             return false;
     return true;
+}
+
+// A hash of a name that agrees with equalsNoCase, for the indexes of names in large files.
+inline uint32_t foldedHash(std::string_view name) {
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
+    for (char c : name) {
+        hash ^= foldAscii(c);
+        hash *= 1099511628211ull;
+    }
+    // Mix the high bits down: the indexes use the low ones, which FNV leaves weak.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    return static_cast<uint32_t>(hash ^ (hash >> 33));
 }
 
 } // namespace torvane

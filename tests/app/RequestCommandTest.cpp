@@ -168,7 +168,7 @@ TEST_F(RequestCommandTest, EveryShippedEngineBuildsWithTemplateHostsFromTheSetti
     std::filesystem::copy(shipped, base / "data", std::filesystem::copy_options::recursive);
     // Point every template engine at a loopback port instead of the shipped hosts.
     std::string hosts = "[Templates]\r\nInfospace segment=seg\r\nAnzwers segment=seg\r\n";
-    const auto engines = EngineCatalogue::load(base.path());
+    const auto engines = EngineCatalogue::load(base.path()).strings();
     for (const std::string& engine : engines)
         if (BuiltInTemplates::has(engine))
             hosts += engine + "=127.0.0.1:9\r\n";

@@ -42,7 +42,7 @@ TEST(EngineCatalogue, MissingFilesReadAsNothing) {
 // The shipped data lets a new user start and submit without a missing-file message.
 TEST(ShippedData, EveryListedEngineHasAWellFormedDefinition) {
     ASSERT_TRUE(EngineCatalogue::readCategories(kShipped));
-    const Names engines = EngineCatalogue::load(kShipped);
+    const Names engines = EngineCatalogue::load(kShipped).strings();
     ASSERT_FALSE(engines.empty());
     for (const std::string& engine : engines) {
         auto def = EngineDefinition::open(kShipped, engine);
@@ -66,7 +66,7 @@ TEST(ShippedData, EveryListedEngineHasAWellFormedDefinition) {
 // One shared endpoint reaches every IndexNow engine, so only it is listed: "Select All Engines"
 // then submits each site once. The engines' own endpoints ship unlisted, for custeng.tvx.
 TEST(ShippedData, OnlyTheSharedIndexNowEndpointIsListed) {
-    const Names engines = EngineCatalogue::load(kShipped);
+    const Names engines = EngineCatalogue::load(kShipped).strings();
     const struct {
         const char* engine;
         const char* endpoint;
@@ -90,7 +90,7 @@ TEST(ShippedData, OnlyTheSharedIndexNowEndpointIsListed) {
 }
 
 TEST(ShippedData, EveryTemplateEngineIsListedWithAHost) {
-    const Names engines = EngineCatalogue::load(kShipped);
+    const Names engines = EngineCatalogue::load(kShipped).strings();
     const IniFile hosts(kShipped / BuiltInTemplates::kHostsFile);
     int templates = 0;
     for (const std::string& engine : engines) {

@@ -93,7 +93,7 @@ TEST(ProfileStoreBadInput, LongAddressesStaySectionsOfTheIndex) {
     EXPECT_EQ(store.profileforurl(longUrl), "Long");
     EXPECT_EQ(store.profileforurl("http://first.example/"), "First");
     EXPECT_EQ(store.profileforurl("http://last.example/"), "Last");
-    for (const std::string& line : splitLines(base.read("sites/tvxurlsrev.tvx")))
+    for (std::string_view line : splitLines(base.read("sites/tvxurlsrev.tvx")))
         EXPECT_LE(line.size(), IniFile::kMaxLine);
 }
 
@@ -127,7 +127,7 @@ namespace {
 std::string plainRewrite(const std::string& bytes) {
     std::vector<std::pair<std::string, std::vector<std::string>>> sections;
     std::vector<std::string>* current = nullptr;
-    for (std::string line : splitLines(bytes)) {
+    for (std::string line : splitLines(bytes).strings()) {
         line.resize(std::min(line.size(), IniFile::kMaxLine));
         if (line.empty() || line == "\x1A")
             continue;

@@ -23,12 +23,16 @@ public:
     // The exit code (128 + signal when it was killed), or -1 when it outlived the limit.
     int wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+    // The most memory it held at once (its peak resident set, in bytes), once it has ended.
+    size_t peakMemory() const { return peakMemory_; }
+
     std::string output() const; // standard output so far
     std::string errors() const; // standard error so far
 
 private:
     int pid_ = -1;
     int status_ = -1;
+    size_t peakMemory_ = 0;
     std::filesystem::path outFile_;
     std::filesystem::path errFile_;
 };
