@@ -20,6 +20,9 @@ struct CommandRegistration {
     explicit CommandRegistration(Command command);
 };
 
+// The names of an --engines NAME,NAME... argument, empty ones dropped.
+std::vector<std::string> splitNames(const std::string& text);
+
 // Exit codes shared by the commands.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;

@@ -3,7 +3,9 @@
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "indexnow/IndexNowKey.h"
+#include "indexnow/IndexNowSubmitter.h"
 #include "indexnow/KeyFileCheck.h"
+#include "indexnow/WebAddress.h"
 #include "settings/SettingsStore.h"
 #include "submit/HttpTransport.h"
 
@@ -14,8 +16,11 @@ namespace torvane::app {
 
 namespace {
 
-constexpr const char* kUsage = "indexnow key [--new] [--write DIR]\n"
-                               "  torvane indexnow check SITE";
+constexpr const char* kUsage =
+    "indexnow key [--new] [--write DIR]\n"
+    "  torvane indexnow check SITE\n"
+    "  torvane indexnow submit (--url URL... | --sitemap FILE_OR_URL...) [--engines NAME,...]";
+constexpr int kExitInterrupted = 130;
 
 int usageError(const std::string& text) {
     std::cerr << "torvane indexnow: " << text << "\nUsage: torvane " << kUsage << "\n";
@@ -77,19 +82,83 @@ int checkCommand(const std::vector<std::string>& args) {
     const KeyFileCheck check =
         checkKeyFile(transport, args[0], IndexNowKeySettings::from(settings));
     if (host.interrupted())
-        return 130;
+        return kExitInterrupted;
     (check.ok() ? std::cout : std::cerr) << check.message << ".\n";
     return check.ok() ? kExitOk : kExitFailed;
 }
 
+// POST lines and the summary are the command's output; everything else is a remark.
+class ConsoleIndexNowView : public IndexNowView {
+public:
+    void recorded(const std::string& line) override { std::cout << line << std::endl; }
+    void notice(const std::string& text) override { std::cerr << text << std::endl; }
+    void progress(int, int) override {}
+};
+
+int submitCommand(const std::vector<std::string>& args) {
+    IndexNowJob job;
+    std::vector<std::string> engineNames;
+    std::vector<std::string>* list = nullptr; // where the values after --url or --sitemap go
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--url") {
+            list = &job.urls;
+        } else if (args[i] == "--sitemap") {
+            list = &job.sitemaps;
+        } else if (args[i] == "--engines" && i + 1 < args.size()) {
+            for (std::string& name : splitNames(args[++i]))
+                engineNames.push_back(std::move(name));
+            list = nullptr;
+        } else if (list && !args[i].starts_with("--")) {
+            list->push_back(args[i]);
+        } else {
+            return usageError("unexpected argument '" + args[i] + "'.");
+        }
+    }
+    if (job.urls.empty() && job.sitemaps.empty())
+        return usageError("submit needs --url with page addresses or --sitemap with sitemaps.");
+    for (const std::string& url : job.urls)
+        if (!parseWebAddress(webAddressFromUtf8(url)))
+            return usageError("'" + url + "' is not an http or https address.");
+
+    const std::filesystem::path baseDir = std::filesystem::current_path();
+    try {
+        job.engines = indexNowEngines(baseDir, engineNames);
+    } catch (const NotAnIndexNowEngine& notOne) {
+        return usageError(notOne.what());
+    }
+    job.fallback = indexNowFallback(baseDir, job.engines);
+
+    const AppSettings settings = SettingsStore().load();
+    job.keys = IndexNowKeySettings::from(settings);
+    try {
+        requireUsableKey(job.keys.key);
+    } catch (const IndexNowRefusal& refusal) {
+        std::cerr << refusal.what() << ".\n";
+        return kExitFailed;
+    }
+
+    ConsoleHost host;
+    ConsoleIndexNowView view;
+    IndexNowSubmitter submitter(host, view);
+    submitter.setProxy(settings.proxyServer,
+                       parseStoredNumber(settings.proxyPort).value_or(kDefaultProxyPort));
+    host.onInterrupt([&submitter] { submitter.cancel(); });
+    const IndexNowSummary summary = submitter.run(job);
+    if (summary.cancelled && host.interrupted())
+        return kExitInterrupted;
+    return summary.allReceived() ? kExitOk : kExitFailed;
+}
+
 int runIndexNow(const std::vector<std::string>& args) {
     if (args.empty())
-        return usageError("say key or check.");
+        return usageError("say key, check or submit.");
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "key")
         return keyCommand(rest);
     if (args[0] == "check")
         return checkCommand(rest);
+    if (args[0] == "submit")
+        return submitCommand(rest);
     return usageError("unknown subcommand '" + args[0] + "'.");
 }
 
@@ -99,7 +168,13 @@ const CommandRegistration registration{{
     "key: prints the IndexNow key (the setting IndexNowKey); --new makes and stores a\n"
     "new one; --write DIR saves the key file KEY.txt into DIR for upload to the site.\n"
     "check: fetches the key file the engines will look for when SITE is submitted and\n"
-    "says whether it holds the key (exit 0) or not (exit 1, with the reason).",
+    "says whether it holds the key (exit 0) or not (exit 1, with the reason).\n"
+    "submit: sends the URLs given, or those of sitemaps (files or addresses; plain or\n"
+    "gzip; an index is followed one level), grouped by host in POSTs of at most 10,000\n"
+    "URLs, to the shared IndexNow endpoint (or to the engines named), and prints one\n"
+    "line per POST and a summary. A 429 answer is retried up to 3 times after its\n"
+    "Retry-After (at most 10 minutes). Exit 0 when every POST was received, 1 when one\n"
+    "failed or a sitemap could not be read, 2 for a usage error, 130 on Ctrl-C.",
     runIndexNow,
 }};
 

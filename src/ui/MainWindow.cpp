@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
+#include "submit/HttpTransport.h"
 #include "submit/SubmissionRunner.h"
 #include "ui/AboutBox.h"
 #include "ui/Artwork.h"
@@ -17,6 +18,8 @@
 #include "ui/ImportWindow.h"
 #include "ui/OptionsPage.h"
 #include "ui/PageBuilderPage.h"
+#include "ui/RankingPage.h"
+#include "ui/SearchPage.h"
 #include "ui/SiteDataPage.h"
 #include "ui/SubmitTab.h"
 #include "ui/Text.h"
@@ -44,7 +47,8 @@ constexpr int kClientHeight = 410;
 TForm1::TForm1(std::filesystem::path baseDir, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      baseDir_(std::move(baseDir)), host_(this) {
+      baseDir_(std::move(baseDir)), host_(this),
+      http2_(std::make_unique<HttpTransport>(rankHost_)) {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Torvane(tm) %1").arg(QString::fromLatin1(kVersion)));
     setWindowIcon(programIcon());
@@ -56,18 +60,15 @@ TForm1::TForm1(std::filesystem::path baseDir, QWidget* parent)
     engines_ = new EnginesPage(this);
     submit_ = new SubmitTab(this);
     pageBuilder_ = new PageBuilderPage(this);
-    auto* search = new QWidget;
-    search->setObjectName("TabSheet5");
-    setHelpContext(search, 45);
-    auto* ranking = new QWidget;
-    ranking->setObjectName("TabSheet6");
+    search_ = new SearchPage(this);
+    ranking_ = new RankingPage(this);
     options_ = new OptionsPage(this);
     pageControl_->addTab(siteData_, QStringLiteral("Site Data"));
     pageControl_->addTab(engines_, QStringLiteral("Engines"));
     pageControl_->addTab(submit_, QStringLiteral("Submit"));
     pageControl_->addTab(pageBuilder_, QStringLiteral("Page Builder"));
-    pageControl_->addTab(search, QStringLiteral("Search"));
-    pageControl_->addTab(ranking, QStringLiteral("Ranking"));
+    pageControl_->addTab(search_, QStringLiteral("Search"));
+    pageControl_->addTab(ranking_, QStringLiteral("Ranking"));
     pageControl_->addTab(options_, QStringLiteral("Options"));
     pageControl_->setCurrentIndex(0);
     connect(pageControl_, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
@@ -128,6 +129,7 @@ void TForm1::FormCreate() {
             return;
         }
         engines_->setAvailable(qsList(*engines));
+        search_->chooseEngine(RankEngineId::InfoSeek);
         setSiteRecord(ProfileStore(baseDir_).readLastSite());
         checkDataVersion();
         options_->setCustomMessage(qsList(loadCustomMessage(baseDir_)));
@@ -141,6 +143,8 @@ void TForm1::loadSettings() {
     try {
         const AppSettings loaded = SettingsStore().load();
         options_->setSettings(loaded);
+        // The rank check's client keeps this proxy; later edits reach only the submissions.
+        http2_->setProxy(loaded.proxyServer, options_->proxyPortNumber());
         pageBuilder_->setForward(loaded.pbForward);
         requestTimeout_ = loaded.requestTimeout;
         setTransferLimits(transferLimitsFor(loaded));
@@ -209,6 +213,10 @@ QtHost& TForm1::host() {
     return host_;
 }
 
+HttpTransport& TForm1::rankTransport() {
+    return *http2_;
+}
+
 SubmitTab* TForm1::submitTab() {
     return submit_;
 }
@@ -227,6 +235,7 @@ void TForm1::PageControl1Change(int index) {
                 picker->lineEdit()->setCursorPosition(0);
         }
     }
+    search_->reloadSites();
     emit pageChanged(index);
     if (index == static_cast<int>(Page::Submit)) {
         if (!submitEntryHeld_)
@@ -327,9 +336,10 @@ Tdebugfrm* TForm1::lastDebugWindow() const {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // A run in progress ends here rather than going on behind a closed window.
+    // A run or a rank check in progress ends here rather than going on behind a closed window.
     if (submit_->running())
         submit_->BitBtn2Click();
+    ranking_->abandonCheck();
     FormClose();
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/QuietHost.h"
 #include "settings/AppSettings.h"
 #include "site/SiteRecord.h"
 #include "ui/QtHost.h"
@@ -9,14 +10,21 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <memory>
 
 class QTabWidget;
+
+namespace torvane {
+class HttpTransport;
+}
 
 namespace torvane::ui {
 
 class EnginesPage;
 class OptionsPage;
 class PageBuilderPage;
+class RankingPage;
+class SearchPage;
 class SiteDataPage;
 class SubmitTab;
 class Tautobatch;
@@ -64,6 +72,9 @@ public:
     // Button1, Button2, BitBtn5, Button3.
     void setEngineButtonsEnabled(bool enabled);
     QtHost& host();
+    // The second HTTP client, the rank check's (the submission run has its own). Its proxy is
+    // the one the settings named at start-up; its traffic never reaches the responses window.
+    torvane::HttpTransport& rankTransport();
     SubmitTab* submitTab();
 
     // Set by Import and AutoRun just before it starts a run; read and cleared by the run.
@@ -75,6 +86,8 @@ public:
     SiteDataPage* siteDataPage() const { return siteData_; }
     EnginesPage* enginesPage() const { return engines_; }
     OptionsPage* optionsPage() const { return options_; }
+    RankingPage* rankingPage() const { return ranking_; }
+    SearchPage* searchPage() const { return search_; }
     PageBuilderPage* pageBuilderPage() const { return pageBuilder_; }
     QTabWidget* pageControl() const { return pageControl_; }
     void showPage(Page page);
@@ -121,11 +134,15 @@ private:
 
     std::filesystem::path baseDir_;
     QtHost host_;
+    torvane::QuietHost rankHost_{host_};
+    std::unique_ptr<torvane::HttpTransport> http2_;
     QTabWidget* pageControl_;
     SiteDataPage* siteData_;
     EnginesPage* engines_;
     SubmitTab* submit_;
     PageBuilderPage* pageBuilder_;
+    SearchPage* search_;
+    RankingPage* ranking_;
     OptionsPage* options_;
     bool debugFlag_ = false;
     QPointer<Tdebugfrm> lastDebugWindow_;

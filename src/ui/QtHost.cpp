@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <stdexcept>
+
 namespace torvane::ui {
 
 namespace {
@@ -147,7 +149,8 @@ void QtHost::openBrowser(const std::string& url) {
         browserSink_(qs(url));
         return;
     }
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(url.data(), qsizetype(url.size()))));
+    if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(url.data(), qsizetype(url.size())))))
+        throw std::runtime_error("Couldn't launch default browser");
 }
 
 std::string QtHost::shortDate(TimePoint when) {

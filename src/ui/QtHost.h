@@ -34,6 +34,7 @@ public:
     std::optional<std::string> chooseOpenFile(const FileChoice& choice) override;
     std::optional<std::string> chooseSaveFile(const FileChoice& choice) override;
     void playSound(const std::string& path) override;
+    // Throws "Couldn't launch default browser" when the desktop cannot open the address.
     void openBrowser(const std::string& url) override;
     void playInformationSound() override;
     std::string shortDate(TimePoint when) override;

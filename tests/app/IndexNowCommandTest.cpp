@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <thread>
+
 using namespace torvane;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,8 +24,16 @@ protected:
     void storeKey(const std::string& key) {
         settingsStore().writeString(SettingsStore::kSubkey, "IndexNowKey", key);
     }
+    void indexNowEngine(const std::string& name, const std::string& path) {
+        dir.write("base/data/" + name + ".tvx",
+                  "[SITE]\r\nACTION=" + server.url(path) +
+                      "\r\nMETHOD=INDEXNOW\r\nURL=https://e.example/\r\n");
+    }
+    std::map<std::string, std::string> environment() const {
+        return {{"XDG_CONFIG_HOME", (dir / "config").string()}};
+    }
     test::CommandResult torvane(const std::vector<std::string>& args) {
-        return test::runTorvane(args, base(), {{"XDG_CONFIG_HOME", (dir / "config").string()}});
+        return test::runTorvane(args, base(), environment());
     }
 
     test::TempDir dir;
@@ -74,6 +86,77 @@ TEST_F(IndexNowCommandTest, CheckExitsZeroOnlyWhenTheSiteHoldsTheKey) {
               "The key file at " + server.url("/" + key + ".txt") + " holds the key.\n");
 
     EXPECT_EQ(torvane({"indexnow", "check"}).exitCode, 2);
+}
+
+TEST_F(IndexNowCommandTest, SubmitPrintsALinePerPostAndExitsByTheirOutcome) {
+    storeKey("0123456789abcdef");
+    indexNowEngine("IndexNow", "/indexnow");
+    indexNowEngine("Yandex", "/yandex");
+    test::TestAnswer accepted;
+    accepted.status = 202;
+    server.answer("/indexnow", accepted);
+
+    const auto sent = torvane({"indexnow", "submit", "--url", "https://s.example/",
+                               "https://s.example/b", "--url", "http://t.example/"});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    EXPECT_EQ(sent.out, "Submitted: IndexNow: 2 URLs of s.example (202 Accepted)\n"
+                        "Submitted: IndexNow: 1 URL of t.example (202 Accepted)\n"
+                        "Summary: 2 of 2 POSTs received, 0 failed; 3 URLs of 2 hosts.\n");
+
+    const auto refused = torvane(
+        {"indexnow", "submit", "--url", "https://s.example/", "--engines", "IndexNow,Yandex"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find("Failed: Yandex: 1 URL of s.example: 151: 404 Not Found\n"),
+              std::string::npos)
+        << refused.out;
+}
+
+TEST_F(IndexNowCommandTest, SubmitRefusesWhatItCannotSend) {
+    indexNowEngine("IndexNow", "/indexnow");
+    dir.write("base/data/Form.tvx", "[SITE]\r\nACTION=http://f.example/\r\nMETHOD=POST\r\n");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err; // the start of standard error
+    } cases[] = {
+        {{"indexnow", "submit"}, 2, "torvane indexnow: submit needs --url"},
+        {{"indexnow", "submit", "--url", "s.example"},
+         2,
+         "torvane indexnow: 's.example' is not an http or https address."},
+        {{"indexnow", "submit", "--url", "https://s.example/", "--engines", "Absent"},
+         2,
+         "torvane indexnow: Data file for Absent missing."},
+        {{"indexnow", "submit", "--url", "https://s.example/", "--engines", "Form"},
+         2,
+         "torvane indexnow: Form is not an IndexNow engine"},
+        {{"indexnow", "submit", "--url", "https://s.example/"}, 1, "IndexNowKey is not set"},
+    };
+    for (const auto& c : cases) {
+        const auto result = torvane(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.back();
+        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(IndexNowCommandTest, CtrlCEndsTheRetryAfterWaitAtOnce) {
+    storeKey("0123456789abcdef");
+    indexNowEngine("IndexNow", "/indexnow");
+    test::TestAnswer busy;
+    busy.status = 429;
+    busy.headers = {{"Retry-After", "600"}};
+    server.answer("/indexnow", busy);
+    test::ChildProcess child(TORVANE_BINARY, {"indexnow", "submit", "--url", "https://s.example/"},
+                             base(), environment());
+    for (int i = 0; i < 500 && child.errors().find("trying again") == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_NE(child.errors().find("trying again in 600 seconds"), std::string::npos);
+
+    const auto pressed = std::chrono::steady_clock::now();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.wait(5s), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 } // namespace

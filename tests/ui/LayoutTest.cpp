@@ -11,6 +11,7 @@
 #include "ui/ImportWindow.h"
 #include "ui/LogViewer.h"
 #include "ui/PauseDialog.h"
+#include "ui/RankingPage.h"
 #include "ui/SiteLoadDialog.h"
 #include "ui/SiteSaveDialog.h"
 #include "ui/SplashWindow.h"
@@ -109,6 +110,28 @@ void LayoutTest::everyTabShowsItsControlsWhole() {
         save(form, QStringLiteral("tab%1-%2").arg(i + 1).arg(tabs->tabText(i).remove(' ')));
     }
     checkWhole(form, QStringLiteral("main window"));
+
+    // The Ranking tab in the middle of a check: the longest captions a check writes, lamps lit,
+    // three-digit positions.
+    ui::RankingPage* ranking = form->rankingPage();
+    const char* longest[] = {"Checking InfoSeek results 476 to 500",
+                             "Checking Yahoo results 451 to 500",
+                             "Checking Alta Vista results 491 to 500",
+                             "Checking NetFind results 451 to 500",
+                             "Unable to rank - Try Later",
+                             "No Match - See Alta Vista",
+                             "Checking Hot Bot results 1 to 50",
+                             "Checking HotBot results 451 to 500"};
+    for (size_t i = 0; i < kRankEngineCount; ++i) {
+        const auto engine = static_cast<RankEngineId>(i);
+        ranking->setEngineStatus(engine, longest[i]);
+        ranking->setEngineBusy(engine, i % 2 == 0);
+        ranking->setEnginePosition(engine, static_cast<int>(i * 142));
+    }
+    form->showPage(ui::TForm1::Page::Ranking);
+    QTest::qWait(20);
+    checkWhole(ranking, QStringLiteral("Ranking during a check"));
+    save(form, QStringLiteral("tab6-Ranking-checking"));
 }
 
 void LayoutTest::dialogsShowTheirControlsWhole() {

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "indexnow/IndexNowEngines.h"
+#include "indexnow/IndexNowKey.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace torvane {
+
+class Host;
+
+// What the submission of URLs and sitemaps shows as it goes: the window's dialog, the command
+// line, a test.
+class IndexNowView {
+public:
+    virtual ~IndexNowView() = default;
+    // What is being done now ("Reading sitemap ...", "Waiting ...").
+    virtual void status(const std::string& text) { (void)text; }
+    // One line per POST as it is recorded ("Submitted: ..." / "Failed: ..."), then the summary.
+    virtual void recorded(const std::string& line) = 0;
+    // Warnings and errors on the way: a sitemap that cannot be read or was cut, entries left out,
+    // a wait before trying again, the fallback to another endpoint.
+    virtual void notice(const std::string& text) = 0;
+    // POSTs done of the POSTs planned; the total is 0 while the sitemaps are still being read.
+    virtual void progress(int done, int total) = 0;
+};
+
+// What to submit, and where.
+struct IndexNowJob {
+    std::vector<std::string> urls = {};     // page addresses, UTF-8
+    std::vector<std::string> sitemaps = {}; // files, or http and https addresses
+    std::vector<IndexNowEngine> engines = {};
+    std::optional<IndexNowEngine> fallback = std::nullopt; // see indexNowFallback
+    IndexNowKeySettings keys = {};
+};
+
+struct IndexNowSummary {
+    bool cancelled = false;
+    int posts = 0;         // POSTs planned
+    int received = 0;      // answered 200 or 202 (or another 2xx)
+    int failed = 0;        // refused, unreachable, or not sent at all
+    std::size_t urls = 0;  // distinct URLs to submit
+    std::size_t hosts = 0; // the sites they belong to
+    int sitemapErrors = 0; // sitemaps that could not be read or parsed (nothing of them is sent)
+
+    // Every POST received, every sitemap read, and something to send.
+    bool allReceived() const {
+        return !cancelled && failed == 0 && sitemapErrors == 0 && posts > 0;
+    }
+};
+
+// Submits page addresses, given or read from sitemaps, to IndexNow engines: grouped by site, in
+// POSTs of at most 10,000 URLs, to each engine of the job. An endpoint that answers 429 is asked
+// again up to three times, after the wait its Retry-After asks for (at most ten minutes). The
+// shared endpoint's 5xx, or failure to answer, sends the POST once to the job's fallback.
+//
+// One long operation on the caller's thread: downloads, POSTs and waits let the host's message
+// point run, and cancel() from there ends whichever is under way at once.
+class IndexNowSubmitter {
+public:
+    static constexpr int kMaxRetries = 3;
+    static constexpr std::chrono::seconds kMaxWait{600};
+    // The wait when a 429 names none.
+    static constexpr std::chrono::seconds kDefaultWait{60};
+
+    IndexNowSubmitter(Host& host, IndexNowView& view);
+    ~IndexNowSubmitter();
+
+    void setProxy(const std::string& server, int port);
+
+    IndexNowSummary run(const IndexNowJob& job);
+    void cancel();
+    bool running() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The wait a Retry-After value asks for: seconds, or an HTTP date; kDefaultWait when it says
+// nothing usable, and never more than kMaxWait.
+std::chrono::seconds retryAfterWait(const std::string& value,
+                                    std::chrono::system_clock::time_point now);
+
+} // namespace torvane

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ranking/RankResult.h"
+#include "ranking/RankView.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace torvane {
+class RankCheck;
+}
+
+namespace torvane::ui {
+
+class LedCounter;
+class StatusLamp;
+class TForm1;
+
+// The Ranking tab: the site, phrase and depth, one row per engine (check box with the engine's
+// status as its caption, lamp, three-digit position), "Rank Site", and the three report buttons.
+// Its controls are the `RankResult`; the rank check reads and writes them through this page.
+class RankingPage : public QWidget, public torvane::RankView {
+    Q_OBJECT
+public:
+    explicit RankingPage(TForm1* form, QWidget* parent = nullptr);
+    ~RankingPage() override;
+
+    // The tab as it stands, for the reports and the mail.
+    torvane::RankResult rankResult() const;
+    bool running() const;
+    // Ends a check in progress (the window is closing).
+    void abandonCheck();
+
+    void rankbtnClick();           // Rank Site
+    void sitetorankeditDropDown(); // the site box drops its list down
+    void ranktextbtnClick();       // TEXT Report
+    void rankhtmlbtnClick();       // HTML Report
+    void rankemailbtnClick();      // EMAIL Report
+
+    // RankView
+    std::string siteText() override;
+    std::string keywordsText() override;
+    void setKeywordsText(const std::string& text) override;
+    std::string depthText() override;
+    bool engineSelected(torvane::RankEngineId engine) override;
+    void setEngineStatus(torvane::RankEngineId engine, const std::string& caption) override;
+    void setEngineBusy(torvane::RankEngineId engine, bool lit) override;
+    void setEnginePosition(torvane::RankEngineId engine, int position) override;
+
+private:
+    struct Row {
+        QCheckBox* box = nullptr;
+        StatusLamp* lamp = nullptr;
+        LedCounter* digit = nullptr;
+    };
+    Row& row(torvane::RankEngineId engine) { return rows_[static_cast<size_t>(engine)]; }
+
+    TForm1* form_;
+    std::unique_ptr<torvane::RankCheck> check_;
+    QComboBox* sitetorankedit_;
+    QLineEdit* keyphraseedit_;
+    QComboBox* depthedit_;
+    std::array<Row, torvane::kRankEngineCount> rows_;
+    QPushButton* rankbtn_;
+};
+
+} // namespace torvane::ui

@@ -1,0 +1,227 @@
+#include "indexnow/IndexNowSubmitter.h"
+#include "indexnow/SitemapFixtures.h"
+#include "support/HttpTestServer.h"
+#include "support/ScriptedHost.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+using namespace torvane;
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const std::string kKey = "5f2b0c8e9a7d4e1f8b3c6a2d9e0f1a4b";
+
+class RecordingView : public IndexNowView {
+public:
+    Strings lines;
+    Strings notices;
+    std::pair<int, int> lastProgress{-1, -1};
+    void recorded(const std::string& line) override { lines.push_back(line); }
+    void notice(const std::string& text) override { notices.push_back(text); }
+    void progress(int done, int total) override { lastProgress = {done, total}; }
+};
+
+test::TestAnswer status(int code, std::vector<std::pair<std::string, std::string>> headers = {}) {
+    test::TestAnswer answer;
+    answer.status = code;
+    answer.headers = std::move(headers);
+    return answer;
+}
+
+test::TestAnswer document(std::string bytes) {
+    test::TestAnswer answer;
+    answer.contentType = "application/xml";
+    answer.pieces = {std::move(bytes)};
+    return answer;
+}
+
+class IndexNowSubmitterTest : public ::testing::Test {
+protected:
+    IndexNowEngine engine(const std::string& name, const std::string& path) {
+        return {name, server.url(path), "https://" + name + ".example/"};
+    }
+
+    IndexNowSummary run(IndexNowJob job) {
+        if (job.engines.empty())
+            job.engines = {engine("IndexNow", "/indexnow")};
+        job.keys.key = kKey;
+        return submitter.run(job);
+    }
+
+    // The POSTs an endpoint received, as JSON.
+    std::vector<nlohmann::json> posts(const std::string& path) {
+        std::vector<nlohmann::json> bodies;
+        for (const auto& request : server.requests())
+            if (request.method == "POST" && request.target == path)
+                bodies.push_back(nlohmann::json::parse(request.body));
+        return bodies;
+    }
+
+    test::TempDir dir;
+    test::HttpTestServer server;
+    test::ScriptedHost host;
+    RecordingView view;
+    IndexNowSubmitter submitter{host, view};
+};
+
+TEST_F(IndexNowSubmitterTest, AnIndexOverHttpIsFollowedAndItsUrlsGroupedByHost) {
+    const std::string other = "localhost:" + std::to_string(server.port());
+    server.answer("/indexnow", status(202));
+    server.answer("/index.xml",
+                  document(test::sitemapIndex({server.url("/a.xml"), server.url("/b.xml.gz")})));
+    server.answer("/a.xml", document(test::urlset({"https://s.example/", "http://" + other + "/x",
+                                                   "https://s.example/1"})));
+    server.answer("/b.xml.gz", document(test::gzipped(test::urlset(
+                                   {"https://s.example/1", "https://s.example/2", "mailto:x@y"}))));
+
+    const IndexNowSummary summary = run({{}, {server.url("/index.xml")}});
+
+    EXPECT_TRUE(summary.allReceived());
+    EXPECT_EQ(summary.urls, 4u);
+    EXPECT_EQ(view.lines,
+              (Strings{"Submitted: IndexNow: 3 URLs of s.example (202 Accepted)",
+                       "Submitted: IndexNow: 1 URL of localhost (202 Accepted)",
+                       "Summary: 2 of 2 POSTs received, 0 failed; 4 URLs of 2 hosts."}));
+    EXPECT_EQ(view.notices, Strings{"Warning: sitemap " + server.url("/b.xml.gz") +
+                                    ": 1 entry is not an http or https address and was left out."});
+    const auto bodies = posts("/indexnow");
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[0], nlohmann::json::parse(R"({"host":"s.example","key":")" + kKey +
+                                               R"(","keyLocation":"https://s.example/)" + kKey +
+                                               R"(.txt","urlList":["https://s.example/",
+                                               "https://s.example/1","https://s.example/2"]})"));
+    EXPECT_EQ(bodies[1]["keyLocation"], "http://" + other + "/" + kKey + ".txt");
+    EXPECT_EQ(view.lastProgress, std::make_pair(2, 2));
+}
+
+TEST_F(IndexNowSubmitterTest, LargeSitesGoInPostsOfTenThousandToEachEngine) {
+    dir.write("big.xml", test::urlset(test::pages("s.example", 25000)));
+    server.answer("/indexnow", status(200));
+    server.answer("/bing", status(202));
+
+    const IndexNowSummary summary =
+        run({{},
+             {(dir / "big.xml").string()},
+             {engine("IndexNow", "/indexnow"), engine("Microsoft Bing", "/bing")}});
+
+    EXPECT_EQ(summary.posts, 6);
+    EXPECT_EQ(summary.received, 6);
+    std::vector<size_t> sizes;
+    for (const auto& body : posts("/indexnow"))
+        sizes.push_back(body["urlList"].size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{10000, 10000, 5000}));
+    EXPECT_EQ(posts("/bing").size(), 3u);
+    EXPECT_EQ(view.lines[1], "Submitted: Microsoft Bing: 10000 URLs of s.example (202 Accepted)");
+}
+
+TEST_F(IndexNowSubmitterTest, A429WaitsForItsRetryAfterThenTriesAgain) {
+    int asked = 0;
+    server.answer("/indexnow", [&](const test::RecordedRequest&) {
+        return ++asked == 1 ? status(429, {{"Retry-After", "1"}}) : status(200);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const IndexNowSummary summary = run({{"https://s.example/"}, {}});
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_TRUE(summary.allReceived());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(view.notices, Strings{"IndexNow answered 429 Too Many Requests; trying again in 1 "
+                                    "second (1 of 3)."});
+    EXPECT_EQ(view.lines[0], "Submitted: IndexNow: 1 URL of s.example (200 OK)");
+}
+
+TEST_F(IndexNowSubmitterTest, ThreeRetriesAtMostThenTheTooManyRequestsFailure) {
+    server.answer("/indexnow", status(429, {{"Retry-After", "0"}}));
+    const IndexNowSummary summary = run({{"https://s.example/"}, {}});
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(server.requests().size(), 4u);
+    EXPECT_TRUE(
+        view.lines[0].starts_with("Failed: IndexNow: 1 URL of s.example: 429 Too Many Requests: "))
+        << view.lines[0];
+}
+
+TEST_F(IndexNowSubmitterTest, CancelEndsTheRetryAfterWaitAtOnce) {
+    server.answer("/indexnow", status(429, {{"Retry-After", "600"}}));
+    std::chrono::steady_clock::time_point pressed;
+    host.onProcessEvents = [&] {
+        if (!server.requests().empty() && pressed == std::chrono::steady_clock::time_point()) {
+            pressed = std::chrono::steady_clock::now();
+            submitter.cancel();
+        }
+    };
+    const IndexNowSummary summary = run({{"https://s.example/"}, {}});
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 500ms);
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_FALSE(submitter.running());
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(IndexNowSubmitterTest, TheSharedEndpointDownSendsOnceToTheFallback) {
+    server.answer("/indexnow", status(503));
+    server.answer("/bing", status(202));
+    IndexNowJob job{{"https://s.example/"}, {}};
+    job.fallback = engine("Microsoft Bing", "/bing");
+    const IndexNowSummary summary = run(job);
+    EXPECT_TRUE(summary.allReceived());
+    EXPECT_EQ(view.notices, Strings{"IndexNow could not take 1 URL of s.example (151: 503 Service "
+                                    "Unavailable); sending them to Microsoft Bing instead, once."});
+    EXPECT_EQ(view.lines[0], "Submitted: Microsoft Bing: 1 URL of s.example (202 Accepted)");
+
+    // A refusal is no outage: the same answer would come from every endpoint.
+    server.answer("/indexnow", status(403));
+    server.clearRequests();
+    run(job);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(IndexNowSubmitterTest, ABrokenSitemapSendsNothingOfItAndFails) {
+    dir.write("good.xml", test::urlset({"https://s.example/good"}));
+    dir.write("bad.xml", "<urlset><url><loc>https://s.example/bad</loc></url>");
+    server.answer("/indexnow", status(202));
+    const IndexNowSummary summary = run({{},
+                                         {(dir / "bad.xml").string(), (dir / "good.xml").string(),
+                                          (dir / "absent.xml").string(), server.url("/gone.xml")}});
+    EXPECT_FALSE(summary.allReceived());
+    EXPECT_EQ(summary.sitemapErrors, 3);
+    ASSERT_EQ(posts("/indexnow").size(), 1u);
+    EXPECT_EQ(posts("/indexnow")[0]["urlList"],
+              nlohmann::json::parse(R"(["https://s.example/good"])"));
+    ASSERT_EQ(view.notices.size(), 3u);
+    EXPECT_EQ(view.notices[0], "Error: sitemap " + (dir / "bad.xml").string() +
+                                   ": line 1: no element found; nothing of it is sent.");
+    EXPECT_EQ(view.notices[2], "Error: sitemap " + server.url("/gone.xml") +
+                                   ": 151: 404 Not Found; nothing of it is sent.");
+}
+
+TEST_F(IndexNowSubmitterTest, AKeyLocationOffTheSiteFailsItsPostsWithoutSending) {
+    IndexNowJob job{{"https://s.example/", "https://keys.example/"}, {}};
+    job.engines = {engine("IndexNow", "/indexnow")};
+    job.keys = {kKey, "https://keys.example/key.txt"};
+    server.answer("/indexnow", status(202));
+    const IndexNowSummary summary = submitter.run(job);
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(summary.received, 1);
+    EXPECT_EQ(view.lines[0], "Failed: IndexNow: 1 URL of s.example: IndexNowKeyLocation "
+                             "https://keys.example/key.txt is not on s.example: the key file must "
+                             "be on the site it proves");
+    EXPECT_EQ(posts("/indexnow").size(), 1u);
+}
+
+TEST(RetryAfterTest, SecondsOrADateNeverBeyondTenMinutes) {
+    const auto now = std::chrono::system_clock::from_time_t(1800000000); // 2027-01-15 08:00:00
+    EXPECT_EQ(retryAfterWait("30", now), 30s);
+    EXPECT_EQ(retryAfterWait("86400", now), 600s);
+    EXPECT_EQ(retryAfterWait("99999999999999999999", now), 600s);
+    EXPECT_EQ(retryAfterWait("Fri, 15 Jan 2027 08:01:30 GMT", now), 90s);
+    EXPECT_EQ(retryAfterWait("Fri, 15 Jan 2027 07:00:00 GMT", now), 0s);
+    EXPECT_EQ(retryAfterWait("", now), 60s);
+    EXPECT_EQ(retryAfterWait("soon", now), 60s);
+    EXPECT_EQ(retryAfterWait("-5", now), 60s);
+}
+
+} // namespace
