@@ -173,8 +173,10 @@ std::optional<std::string> RankCheck::fetch(RankEngineId engine, int n, bool fir
 
     page_.clear();
     firstPiece_ = true;
-    const std::string address = rankQueryAddress(hosts, engine, n, firstPage, view_.keywordsText());
-    const HttpResult result = http_.send(SubmissionRequest{"GET", address, "", ""});
+    SubmissionRequest request;
+    request.method = "GET";
+    request.address = rankQueryAddress(hosts, engine, n, firstPage, view_.keywordsText());
+    const HttpResult result = http_.send(request);
     if (abandoned_)
         return interrupted();
     if (!result.ok)

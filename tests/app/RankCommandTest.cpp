@@ -34,10 +34,7 @@ protected:
         return test::runTorvane(args, base(), environment());
     }
     void siteOn(Id engine, int pageIndex, int ordinal) {
-        const int size = rankEngineInfo(engine).pageSize;
-        for (int i = 0; i < pageIndex; ++i)
-            engines.queue(engine, test::page(test::resultPage(engine, size)));
-        engines.queue(engine, test::page(test::resultPage(engine, size, ordinal)));
+        engines.siteOn(engine, pageIndex, ordinal);
     }
 
     test::TempDir dir;

@@ -45,12 +45,8 @@ protected:
         for (RankEngine& engine : view.result.engines)
             engine.selected = true;
     }
-    // The site at `ordinal` on the engine's page number `pageIndex` (0 for the first).
     void siteOn(Id engine, int pageIndex, int ordinal) {
-        const int size = rankEngineInfo(engine).pageSize;
-        for (int i = 0; i < pageIndex; ++i)
-            engines.queue(engine, page(resultPage(engine, size)));
-        engines.queue(engine, page(resultPage(engine, size, ordinal)));
+        engines.siteOn(engine, pageIndex, ordinal);
     }
     const RankEngine& row(Id id) const { return view.result.engine(id); }
 
