@@ -211,28 +211,28 @@ void RankingPage::sitetorankeditDropDown() {
     sitetorankedit_->setEditText(typed);
 }
 
-void RankingPage::ranktextbtnClick() {
+void RankingPage::saveReport(bool html) {
     Host& host = form_->host();
-    const std::optional<std::string> chosen = host.chooseSaveFile(rankTextChoice());
+    const std::optional<std::string> chosen =
+        host.chooseSaveFile(html ? rankHtmlChoice() : rankTextChoice());
     if (!chosen)
         return;
     try {
-        ranktxt(host, form_->settings(), rankResult(), *chosen);
+        if (html)
+            wrhtm(host, form_->settings(), rankResult(), *chosen);
+        else
+            ranktxt(host, form_->settings(), rankResult(), *chosen);
     } catch (const std::exception& error) {
         host.showError(error.what());
     }
 }
 
+void RankingPage::ranktextbtnClick() {
+    saveReport(false);
+}
+
 void RankingPage::rankhtmlbtnClick() {
-    Host& host = form_->host();
-    const std::optional<std::string> chosen = host.chooseSaveFile(rankHtmlChoice());
-    if (!chosen)
-        return;
-    try {
-        wrhtm(host, form_->settings(), rankResult(), *chosen);
-    } catch (const std::exception& error) {
-        host.showError(error.what());
-    }
+    saveReport(true);
 }
 
 void RankingPage::rankemailbtnClick() {

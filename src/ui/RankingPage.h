@@ -61,6 +61,8 @@ private:
         LedCounter* digit = nullptr;
     };
     Row& row(torvane::RankEngineId engine) { return rows_[static_cast<size_t>(engine)]; }
+    // Asks for the file and writes the ranking report there.
+    void saveReport(bool html);
 
     TForm1* form_;
     std::unique_ptr<torvane::RankCheck> check_;

@@ -85,6 +85,17 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
+// The sites list shows this many addresses without scrolling.
+constexpr int kSitesShown = 8;
+
+// The height of one row of a list of plain text entries.
+int sitesRowHeight(QListWidget* list) {
+    auto* probe = new QListWidgetItem(QStringLiteral("http://"), list);
+    const int height = list->sizeHintForRow(list->row(probe));
+    delete probe;
+    return height;
+}
+
 QLabel* restingLabel(QWidget* parent, const char* name) {
     auto* label = named(new QLabel(QString::fromLatin1(RunDisplay::kResting), parent), name);
     label->setTextFormat(Qt::PlainText);
@@ -114,6 +125,7 @@ void SubmitTab::buildControls() {
     auto* lists = new QHBoxLayout;
     const auto listColumn = [&](QLabel* caption, LedCounter* counter, QListWidget* list) {
         auto* column = new QVBoxLayout;
+        column->setSpacing(2);
         auto* header = new QHBoxLayout;
         header->addWidget(caption);
         header->addStretch();
@@ -146,7 +158,6 @@ void SubmitTab::buildControls() {
     sitestosubmitcb_->setInsertPolicy(QComboBox::NoInsert);
     sitestosubmitcb_->setToolTip(QStringLiteral("Select an item to add to the site list"));
     sitestosubmitcb_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    sitestosubmitcb_->setMinimumContentsLength(12);
     sitestosubmitcb_->installEventFilter(this);
     ListBox4_ = named(new QListWidget(this), "ListBox4");
     setHelpContext(ListBox4_, 1045);
@@ -160,21 +171,31 @@ void SubmitTab::buildControls() {
     connect(saveList, &QPushButton::clicked, this, &SubmitTab::BitBtn10Click);
     connect(loadList, &QPushButton::clicked, this, &SubmitTab::BitBtn9Click);
 
+    // The sites take the whole width, so that a long address shows whole in the picker and in
+    // the list; the list shows eight of them. Add stands beside the picker, the list's own
+    // buttons beside the list.
+    ListBox4_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ListBox4_->setUniformItemSizes(true);
+    const int frame = 2 * ListBox4_->frameWidth();
+    ListBox4_->setFixedHeight(kSitesShown * sitesRowHeight(ListBox4_) + frame);
     auto* sites = new QGridLayout;
-    sites->addWidget(sitestosubmitl_, 0, 0, 1, 2);
+    sites->setHorizontalSpacing(6);
+    sites->setVerticalSpacing(2);
+    sites->addWidget(sitestosubmitl_, 0, 0);
     sites->addWidget(sitestosubmitcb_, 1, 0);
     sites->addWidget(add, 1, 1);
     auto* siteButtons = new QVBoxLayout;
+    siteButtons->setSpacing(4);
     siteButtons->addWidget(remove);
     siteButtons->addWidget(saveList);
     siteButtons->addWidget(loadList);
     siteButtons->addStretch();
-    // The status panel sets the height of this row; the list takes what the panel leaves.
-    ListBox4_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     sites->addWidget(ListBox4_, 2, 0);
     sites->addLayout(siteButtons, 2, 1);
+    sites->setColumnStretch(0, 1);
 
-    // The status panel.
+    // The status panel, across the width: the run's status, site and engine on the left, the
+    // lamp, the counts and gauges on the right, every row as high as the next.
     auto* panel = named(new QFrame(this), "Panel1");
     panel->setFrameShape(QFrame::StyledPanel);
     setHelpContext(panel, 1048);
@@ -192,39 +213,43 @@ void SubmitTab::buildControls() {
     ProgressBar2_ = named(new Gauge(panel), "ProgressBar2");
     for (QLabel* display : {static_cast<QLabel*>(statusl_), beingsubmittedl_, currentenginel_})
         display->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (Gauge* gauge : {ProgressBar1_, ProgressBar2_})
+        gauge->setMinimumWidth(60);
 
     auto* status = new QGridLayout(panel);
-    status->setContentsMargins(6, 4, 6, 4);
+    status->setContentsMargins(4, 3, 4, 3);
+    status->setHorizontalSpacing(6);
     status->setVerticalSpacing(2);
     const auto caption = [panel](const char* text) {
         return new QLabel(QString::fromLatin1(text), panel);
     };
     status->addWidget(caption("Status:"), 0, 0);
-    status->addWidget(statusl_, 0, 1, 1, 3);
-    status->addWidget(Led_, 0, 4, Qt::AlignRight);
+    status->addWidget(statusl_, 0, 1);
     status->addWidget(caption("Site:"), 1, 0);
-    status->addWidget(beingsubmittedl_, 1, 1, 1, 4);
+    status->addWidget(beingsubmittedl_, 1, 1);
     status->addWidget(caption("Engine:"), 2, 0);
-    status->addWidget(currentenginel_, 2, 1, 1, 4);
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(caption("Success Count:"));
-    counts->addWidget(ledn4_);
-    counts->addStretch();
-    counts->addWidget(caption("Faliure Count:"));
-    counts->addWidget(ledn5_);
-    status->addLayout(counts, 3, 0, 1, 5);
-    status->addWidget(caption("Engines Completed:"), 4, 0, 1, 2);
-    status->addWidget(ledn6_, 4, 2);
-    status->addWidget(ProgressBar1_, 4, 3, 1, 2);
-    status->addWidget(caption("Engines Remaining:"), 5, 0, 1, 2);
-    status->addWidget(ledn7_, 5, 2);
-    status->addWidget(ProgressBar2_, 5, 3, 1, 2);
-    status->setColumnStretch(3, 1);
-
+    status->addWidget(currentenginel_, 2, 1);
+    // The lamp closes the status row and parts the counts from it.
+    status->addWidget(Led_, 0, 3);
+    status->addWidget(caption("Success Count:"), 0, 4);
+    status->addWidget(ledn4_, 0, 5);
+    auto* failures = new QHBoxLayout;
+    failures->setSpacing(6);
+    failures->addStretch(1);
+    failures->addWidget(caption("Faliure Count:"));
+    failures->addWidget(ledn5_);
+    status->addLayout(failures, 0, 6);
+    status->addWidget(caption("Engines Completed:"), 1, 4);
+    status->addWidget(ledn6_, 1, 5);
+    status->addWidget(ProgressBar1_, 1, 6);
+    status->addWidget(caption("Engines Remaining:"), 2, 4);
+    status->addWidget(ledn7_, 2, 5);
+    status->addWidget(ProgressBar2_, 2, 6);
+    const int rowHeight = ledn4_->sizeHint().height();
+    for (int row = 0; row < 3; ++row)
+        status->setRowMinimumHeight(row, rowHeight);
+    status->setColumnStretch(1, 1);
     panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* middle = new QHBoxLayout;
-    middle->addLayout(sites, 1);
-    middle->addWidget(panel, 1);
 
     // The report buttons and the run buttons.
     BitBtn14_ = makeButton(this, "BitBtn14", QStringLiteral("HTML"));
@@ -252,11 +277,13 @@ void SubmitTab::buildControls() {
          {BitBtn14_, BitBtn13_, BitBtn3_, BitBtn2_, skipbtn_, pausebtn_, BitBtn1_})
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+    // The three result lists take the height the rest leaves.
     auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(6, 6, 6, 6);
-    page->setSpacing(4);
+    page->setContentsMargins(3, 4, 3, 4);
+    page->setSpacing(3);
     page->addLayout(lists, 1);
-    page->addLayout(middle);
+    page->addLayout(sites);
+    page->addWidget(panel);
     page->addLayout(buttons);
 }
 

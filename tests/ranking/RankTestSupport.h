@@ -78,6 +78,15 @@ public:
         answers_[engine].push_back(std::move(answer));
     }
 
+    // The site at `ordinal` on the engine's page number `pageIndex` (0 for the first), after
+    // full pages without it.
+    void siteOn(RankEngineId engine, int pageIndex, int ordinal) {
+        const int size = rankEngineInfo(engine).pageSize;
+        for (int i = 0; i < pageIndex; ++i)
+            queue(engine, page(resultPage(engine, size)));
+        queue(engine, page(resultPage(engine, size, ordinal)));
+    }
+
     // The targets each engine was asked for, in order.
     std::vector<std::string> targets(RankEngineId engine) const {
         std::vector<std::string> out;

@@ -4,15 +4,20 @@
 #include "UiTestSupport.h"
 
 #include "ui/AboutBox.h"
+#include "ui/BatchDialogs.h"
 #include "ui/DataUpdateWindow.h"
 #include "ui/DebugWindow.h"
+#include "ui/EmailReportDialog.h"
 #include "ui/ImportWindow.h"
+#include "ui/IndexNowDialog.h"
 #include "ui/LogViewer.h"
+#include "ui/PauseDialog.h"
 #include "ui/RankingPage.h"
 #include "ui/SiteLoadDialog.h"
 #include "ui/SiteSaveDialog.h"
 #include "ui/SplashWindow.h"
 #include "ui/StatusWidgets.h"
+#include "ui/SubmitTab.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -22,6 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 using namespace torvane;
@@ -75,6 +83,8 @@ private slots:
     void initTestCase();
     void everyTabShowsItsControlsWhole();
     void dialogsShowTheirControlsWhole();
+    void submitTabShowsEightLongAddresses();
+    void pauseDialogHasItsSize();
 
 private:
     ConfigHome config_;
@@ -146,6 +156,28 @@ void LayoutTest::dialogsShowTheirControlsWhole() {
     checkWhole(&loadDialog, QStringLiteral("Load Site Profile"));
     save(&loadDialog, QStringLiteral("siteload"));
 
+    base_.write("sites/tvxbatch.tvx", "weekly\r\nmonthly\r\n");
+    ui::Tsavebatch saveBatch(form, {"http://www.example.com/"});
+    saveBatch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&saveBatch));
+    checkWhole(&saveBatch, QStringLiteral("Save Batch List"));
+    save(&saveBatch, QStringLiteral("savebatch"));
+
+    ui::Tloadbatch loadBatch(form);
+    loadBatch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&loadBatch));
+    checkWhole(&loadBatch, QStringLiteral("Load Batch List"));
+    save(&loadBatch, QStringLiteral("loadbatch"));
+
+    EmailReportInputs mail;
+    mail.customMessage = {"Dear owner,"};
+    mail.site = form->siteRecord();
+    ui::Temailreport email(form->host(), form->settings(), EmailReportKind::Submission, mail, form);
+    email.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&email));
+    checkWhole(&email, QStringLiteral("E-Mail Report"));
+    save(&email, QStringLiteral("emailreport"));
+
     ui::Tlogview viewer(form);
     viewer.setLines({"Torvane Error Log...", "=-=-=-=-", "User Skipped Engine: Excite"});
     viewer.show();
@@ -161,6 +193,31 @@ void LayoutTest::dialogsShowTheirControlsWhole() {
     checkWhole(autobatch, QStringLiteral("Import and AutoRun"));
     save(autobatch, QStringLiteral("autobatch"));
     autobatch->close();
+
+    ui::Tindexnowform indexNow(form);
+    indexNow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&indexNow));
+    checkWhole(&indexNow, QStringLiteral("Submit Sitemap (IndexNow)"));
+    save(&indexNow, QStringLiteral("indexnowform"));
+    // As after a run: the sitemap, per-POST lines, a notice and the summary.
+    indexNow.findChild<QLineEdit*>("sitemapedit")->setText("https://www.example.com/sitemap.xml");
+    indexNow.findChild<QListWidget*>("postlist")
+        ->addItems(
+            {"Submitted: IndexNow: 10000 URLs of www.example.com (202 Accepted)",
+             "IndexNow answered 429 Too Many Requests; trying again in 30 seconds (1 of 3).",
+             "Submitted: IndexNow: 2417 URLs of www.example.com (200 OK)",
+             "Failed: IndexNow: 12 URLs of shop.example.com: 403 Forbidden: the key file at "
+             "https://shop.example.com/5f2b0c8e9a7d4e1f8b3c6a2d9e0f1a4b.txt is missing or holds "
+             "another key",
+             "Summary: 2 of 3 POSTs received, 1 failed; 12429 URLs of 2 hosts."});
+    indexNow.findChild<QProgressBar*>("progressbar")->setRange(0, 3);
+    indexNow.findChild<QProgressBar*>("progressbar")->setValue(3);
+    indexNow.findChild<QProgressBar*>("progressbar")->setTextVisible(true);
+    indexNow.findChild<QLabel*>("statuslabel")->setText("Not every POST was received.");
+    QTest::qWait(20);
+    checkWhole(&indexNow, QStringLiteral("Submit Sitemap (IndexNow), done"));
+    save(&indexNow, QStringLiteral("indexnowform-done"));
+    indexNow.close();
 
     ui::Tsplashfrm splash(0);
     splash.show();
@@ -203,6 +260,77 @@ void LayoutTest::dialogsShowTheirControlsWhole() {
     QTest::qWait(20);
     checkWhole(&update, QStringLiteral("Data Update, debug"));
     save(&update, QStringLiteral("ftpform-debug"));
+}
+
+void LayoutTest::submitTabShowsEightLongAddresses() {
+    ui::TForm1* form = window_->form.get();
+    form->showPage(ui::TForm1::Page::Submit);
+    ui::SubmitTab* tab = form->submitTab();
+    const auto address = [](int i) {
+        // 60 characters.
+        return QStringLiteral("http://www.example-widgets-%1.com/catalogue/garden/index.htm")
+            .arg(i, 2, 10, QLatin1Char('0'));
+    };
+    QCOMPARE(address(1).size(), qsizetype(60));
+    QCOMPARE(form->width(), 601);
+    // Entering the tab added the current site: the list holds exactly the eight.
+    auto* sites = tab->findChild<QListWidget*>("ListBox4");
+    auto* remove = tab->findChild<QPushButton*>("sitestosubmitRemoveb");
+    while (sites->count() > 0) {
+        sites->setCurrentRow(0);
+        remove->click();
+    }
+    for (int i = 1; i <= 8; ++i)
+        tab->appendSite(address(i).toStdString());
+    QCOMPARE(sites->count(), 8);
+    auto* picker = tab->findChild<QComboBox*>("sitestosubmitcb");
+    picker->setEditText(address(9));
+    QTest::qWait(20);
+    save(form, QStringLiteral("tab3-Submit-eight-sites"));
+
+    QVERIFY(!sites->horizontalScrollBar()->isVisible());
+    QVERIFY(!sites->verticalScrollBar()->isVisible());
+    const QRect shown = sites->viewport()->rect();
+    for (int row = 0; row < 8; ++row) {
+        const QRect item = sites->visualItemRect(sites->item(row));
+        QVERIFY2(shown.contains(item), qPrintable(QStringLiteral("row %1").arg(row)));
+        QVERIFY(sites->fontMetrics().horizontalAdvance(sites->item(row)->text()) < item.width());
+    }
+    QVERIFY2(picker->lineEdit()->fontMetrics().horizontalAdvance(address(9)) <
+                 picker->lineEdit()->width() - 4,
+             "the picker cuts the address");
+
+    // The counts keep clear of their displays, and the three status rows are evenly spaced.
+    const auto rightOf = [tab](const char* caption) {
+        for (QLabel* label : tab->findChildren<QLabel*>())
+            if (label->text() == QLatin1String(caption))
+                return label->mapTo(tab, QPoint(label->width(), 0)).x();
+        return -1;
+    };
+    const auto leftOf = [tab](const char* name) {
+        QWidget* widget = tab->findChild<QWidget*>(name);
+        return widget->mapTo(tab, QPoint(0, 0)).x();
+    };
+    QVERIFY(leftOf("ledn4") - rightOf("Success Count:") >= 4);
+    QVERIFY(leftOf("ledn5") - rightOf("Faliure Count:") >= 4);
+    const auto top = [tab](const char* name) {
+        return tab->findChild<QWidget*>(name)->mapTo(tab, QPoint(0, 0)).y();
+    };
+    QCOMPARE(top("beingsubmittedl") - top("statusl"),
+             top("currentenginel") - top("beingsubmittedl"));
+    checkWhole(tab, QStringLiteral("Submit with eight sites"));
+}
+
+void LayoutTest::pauseDialogHasItsSize() {
+    ui::TPause pause(window_->form.get());
+    pause.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pause));
+    save(&pause, QStringLiteral("pause"));
+    QCOMPARE(pause.size(), QSize(193, 81));
+    checkWhole(&pause, QStringLiteral("Paused"));
+    // The text shows whole in the room the dialog leaves it.
+    auto* text = pause.findChild<QLabel*>("Label1");
+    QVERIFY(text->heightForWidth(text->width()) <= text->height());
 }
 
 QTEST_MAIN(LayoutTest)
