@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +55,14 @@ void writeShortLines(const std::filesystem::path& file, std::string head, size_t
 
 // The peak resident memory of a child process that runs `work` once.
 size_t childPeak(const std::function<void()>& work) {
+    // Memory this process freed but still holds would serve the child's first allocations
+    // unseen.
+    ::malloc_trim(0);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A child starts with its parent's peak; the kernel forgets it here, so that the peak
+        // reported is what the child itself comes to hold.
+        std::ofstream("/proc/self/clear_refs") << "5";
         work();
         ::_exit(0);
     }
@@ -80,9 +88,9 @@ void BM_SettingsFileRead(benchmark::State& state) {
     const auto read = [&] {
         benchmark::DoNotOptimize(SettingsFile::read(file).value("init", "GoldName"));
     };
+    report(state, size, read);
     for (auto _ : state)
         read();
-    report(state, size, read);
 }
 
 void BM_LineListRead(benchmark::State& state) {
@@ -90,18 +98,18 @@ void BM_LineListRead(benchmark::State& state) {
     const auto file = scratch().dir() / "list.tvx";
     writeShortLines(file, "", size);
     const auto read = [&] { benchmark::DoNotOptimize(readLineList(file)->size()); };
+    report(state, size, read);
     for (auto _ : state)
         read();
-    report(state, size, read);
 }
 
 void BM_EngineCatalogueLoad(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0)) << 20;
     writeShortLines(scratch().dir() / EngineCatalogue::kEnginesFile, "", size);
     const auto read = [&] { benchmark::DoNotOptimize(EngineCatalogue::load(scratch().dir())); };
+    report(state, size, read);
     for (auto _ : state)
         read();
-    report(state, size, read);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,9 +51,15 @@ std::string manyLines(std::string head, size_t size,
 // Runs `work` in a child process of this test and gives its peak memory; the child's exit code
 // says whether the work's own checks held.
 size_t peakMemoryOf(const std::function<bool()>& work) {
+    // Memory this process freed but still holds would serve the child's first allocations
+    // unseen.
+    ::malloc_trim(0);
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A child starts with its parent's peak; the kernel forgets it here, so that the peak
+        // reported is what the child itself comes to hold.
+        std::ofstream("/proc/self/clear_refs") << "5";
         bool ok = false;
         try {
             ok = work();
