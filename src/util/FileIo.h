@@ -9,7 +9,7 @@ namespace torvane {
 
 // Whole-file reads and writes. Text is bytes: nothing is converted on the way in or out.
 
-// The file's bytes, or nothing when it does not exist or cannot be opened.
+// The file's bytes, or nothing when it does not exist, cannot be opened or is not a regular file.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Replaces the file whole: the bytes go to a temporary file in the same folder, which is synced
