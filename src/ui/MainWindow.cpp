@@ -16,6 +16,8 @@
 #include "ui/EnginesPage.h"
 #include "ui/HelpContext.h"
 #include "ui/ImportWindow.h"
+#include "ui/IndexNowDialog.h"
+#include "ui/IndexNowGroup.h"
 #include "ui/OptionsPage.h"
 #include "ui/PageBuilderPage.h"
 #include "ui/RankingPage.h"
@@ -97,6 +99,9 @@ void TForm1::buildMenu() {
         ->setObjectName("updatefiles");
     file->addAction(QStringLiteral("&Import and AutoRun"), this, &TForm1::BatchRun1Click)
         ->setObjectName("BatchRun1");
+    file->addAction(QStringLiteral("&Submit Sitemap (IndexNow)..."), this,
+                    &TForm1::SubmitSitemap1Click)
+        ->setObjectName("SubmitSitemap1");
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &TForm1::Exit1Click);
     exit->setObjectName("Exit1");
@@ -111,6 +116,11 @@ void TForm1::buildMenu() {
     help->addSeparator();
     help->addAction(QStringLiteral("&About Torvane"), this, &TForm1::AboutTorvane1Click)
         ->setObjectName("AboutTorvane1");
+}
+
+void TForm1::SubmitSitemap1Click() {
+    Tindexnowform dialog(this);
+    dialog.exec();
 }
 
 void TForm1::FormCreate() {
@@ -340,6 +350,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (submit_->running())
         submit_->BitBtn2Click();
     ranking_->abandonCheck();
+    options_->indexNowGroup()->abandonCheck();
     FormClose();
     event->accept();
 }

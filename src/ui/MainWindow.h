@@ -101,8 +101,9 @@ public:
     Tdebugfrm* lastDebugWindow() const;
 
     // Menu and help.
-    void updatefilesClick(); // File > Update Data Files: as the Options tab's Update Engine Data
-    void BatchRun1Click();   // Import and AutoRun
+    void updatefilesClick();    // File > Update Data Files: as the Options tab's Update Engine Data
+    void BatchRun1Click();      // Import and AutoRun
+    void SubmitSitemap1Click(); // Submit Sitemap (IndexNow)...: the sitemap dialog
     Tautobatch* autobatch() const;
     void Exit1Click();
     void Help2Click();

@@ -3,6 +3,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/Captions.h"
 #include "ui/HelpContext.h"
+#include "ui/IndexNowGroup.h"
 #include "ui/LogViewer.h"
 #include "ui/MainWindow.h"
 #include "ui/Text.h"
@@ -104,7 +105,8 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     connect(viewLog, &QPushButton::clicked, this, &OptionsPage::BitBtn4Click);
     connect(clearLog, &QPushButton::clicked, this, &OptionsPage::BitBtn8Click);
 
-    // Left column: report data, proxy, mail; right column: sounds, automatic reports, message.
+    // Left column: report data, proxy, mail, automatic reports; right column: sounds, IndexNow,
+    // message.
     auto* report = new QGridLayout;
     report->addWidget(caption("&Name on Reports:", goldname_), 0, 0);
     report->addWidget(goldname_, 0, 1);
@@ -130,7 +132,7 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     mail->addWidget(caption("Su&bject:", emailsubj_), 3, 0);
     mail->addWidget(emailsubj_, 3, 1);
 
-    // Each sound: its check box, and below it the picker button at the left of the path.
+    // Each sound on one row: its check box, then the picker button at the left of the path.
     auto* sounds = new QGridLayout;
     sounds->setColumnMinimumWidth(0, 0);
     const std::pair<QCheckBox*, QLineEdit*> rows[] = {{subwavchk_, subwav_},
@@ -146,11 +148,11 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         pick->setToolTip(QStringLiteral("Select a WAV Sound"));
         setHelpContext(pick, 1056);
         connect(pick, &QToolButton::clicked, this, [this, path] { chooseWav(path); });
-        sounds->addWidget(rows[row].first, 2 * row, 0, 1, 2);
-        sounds->addWidget(pick, 2 * row + 1, 0);
-        sounds->addWidget(path, 2 * row + 1, 1);
+        sounds->addWidget(rows[row].first, row, 0);
+        sounds->addWidget(pick, row, 1);
+        sounds->addWidget(path, row, 2);
     }
-    sounds->setColumnStretch(1, 1);
+    sounds->setColumnStretch(2, 1);
 
     auto* autoReports = new QHBoxLayout;
     autoReports->addWidget(emailcheck_);
@@ -172,6 +174,8 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
 
     auto* right = new QVBoxLayout;
     right->addWidget(group("Wav Sounds", sounds));
+    indexNow_ = new IndexNowGroup(form_, this);
+    right->addWidget(indexNow_);
     right->addWidget(caption("Custom Message for E-Mail Reports:", custmemo_));
     right->addWidget(custmemo_, 1);
     right->addLayout(logButtons);
@@ -214,8 +218,8 @@ AppSettings OptionsPage::settings() const {
     settings.siteRunWav = bytes(sitewav_->text());
     settings.completeWav = bytes(completewav_->text());
     settings.failureWav = bytes(failwav_->text());
-    settings.indexNowKey = indexNowKey_;
-    settings.indexNowKeyLocation = indexNowKeyLocation_;
+    settings.indexNowKey = indexNow_->key();
+    settings.indexNowKeyLocation = indexNow_->keyLocation();
     return settings;
 }
 
@@ -241,8 +245,8 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     sitewav_->setText(qs(settings.siteRunWav));
     completewav_->setText(qs(settings.completeWav));
     failwav_->setText(qs(settings.failureWav));
-    indexNowKey_ = settings.indexNowKey;
-    indexNowKeyLocation_ = settings.indexNowKeyLocation;
+    indexNow_->setKey(settings.indexNowKey);
+    indexNow_->setKeyLocation(settings.indexNowKeyLocation);
 }
 
 QStringList OptionsPage::customMessage() const {

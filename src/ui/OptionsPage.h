@@ -13,6 +13,7 @@ class QPlainTextEdit;
 
 namespace torvane::ui {
 
+class IndexNowGroup;
 class TForm1;
 class Tlogview;
 
@@ -46,6 +47,7 @@ public:
 
     // The viewer opened last, if any.
     Tlogview* lastLogView() const;
+    IndexNowGroup* indexNowGroup() const { return indexNow_; }
 
 private:
     QLineEdit* addEdit(const char* name, const char* hint, int helpContext);
@@ -74,8 +76,7 @@ private:
     QCheckBox* htmlcheck_;
     QCheckBox* textcheck_;
     QPlainTextEdit* custmemo_;
-    std::string indexNowKey_;
-    std::string indexNowKeyLocation_;
+    IndexNowGroup* indexNow_;
     int proxyPortNumber_ = kDefaultProxyPort;
     QPointer<Tlogview> lastLogView_;
 };

@@ -40,6 +40,7 @@ public:
     SilentListener& operator=(const SilentListener&) = delete;
 
     std::string url(std::string_view path) const;
+    int port() const { return port_; }
 
 private:
     int fd_ = -1;

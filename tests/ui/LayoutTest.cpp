@@ -9,6 +9,7 @@
 #include "ui/DebugWindow.h"
 #include "ui/EmailReportDialog.h"
 #include "ui/ImportWindow.h"
+#include "ui/IndexNowDialog.h"
 #include "ui/LogViewer.h"
 #include "ui/PauseDialog.h"
 #include "ui/RankingPage.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -191,6 +193,31 @@ void LayoutTest::dialogsShowTheirControlsWhole() {
     checkWhole(autobatch, QStringLiteral("Import and AutoRun"));
     save(autobatch, QStringLiteral("autobatch"));
     autobatch->close();
+
+    ui::Tindexnowform indexNow(form);
+    indexNow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&indexNow));
+    checkWhole(&indexNow, QStringLiteral("Submit Sitemap (IndexNow)"));
+    save(&indexNow, QStringLiteral("indexnowform"));
+    // As after a run: the sitemap, per-POST lines, a notice and the summary.
+    indexNow.findChild<QLineEdit*>("sitemapedit")->setText("https://www.example.com/sitemap.xml");
+    indexNow.findChild<QListWidget*>("postlist")
+        ->addItems(
+            {"Submitted: IndexNow: 10000 URLs of www.example.com (202 Accepted)",
+             "IndexNow answered 429 Too Many Requests; trying again in 30 seconds (1 of 3).",
+             "Submitted: IndexNow: 2417 URLs of www.example.com (200 OK)",
+             "Failed: IndexNow: 12 URLs of shop.example.com: 403 Forbidden: the key file at "
+             "https://shop.example.com/5f2b0c8e9a7d4e1f8b3c6a2d9e0f1a4b.txt is missing or holds "
+             "another key",
+             "Summary: 2 of 3 POSTs received, 1 failed; 12429 URLs of 2 hosts."});
+    indexNow.findChild<QProgressBar*>("progressbar")->setRange(0, 3);
+    indexNow.findChild<QProgressBar*>("progressbar")->setValue(3);
+    indexNow.findChild<QProgressBar*>("progressbar")->setTextVisible(true);
+    indexNow.findChild<QLabel*>("statuslabel")->setText("Not every POST was received.");
+    QTest::qWait(20);
+    checkWhole(&indexNow, QStringLiteral("Submit Sitemap (IndexNow), done"));
+    save(&indexNow, QStringLiteral("indexnowform-done"));
+    indexNow.close();
 
     ui::Tsplashfrm splash(0);
     splash.show();

@@ -1,6 +1,8 @@
 #include "update/DataUpdate.h"
 
+#include "net/CurlWait.h"
 #include "support/FtpTestServer.h"
+#include "support/RawPeer.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -175,6 +177,29 @@ TEST_F(DataUpdateTest, FailedLogonGoesToTheTraceAndTheUpdateEndsAsComplete) {
         EXPECT_EQ(view.closes, 1);
         EXPECT_TRUE(host.errors.empty());
     }
+}
+
+// A server that takes the connection and then says nothing is given up after the program's stall
+// time, as a stalled transfer is, so an update left alone does not wait for ever.
+TEST_F(DataUpdateTest, AServerThatNeverAnswersIsGivenUpAfterTheStallTime) {
+    const TransferLimits saved = transferLimits();
+    TransferLimits limits;
+    limits.stall = 1s;
+    setTransferLimits(limits);
+    test::SilentListener silent;
+    view.box.server = "127.0.0.1:" + std::to_string(silent.port());
+    DataUpdate quick(base.path(), host, view);
+
+    const auto started = std::chrono::steady_clock::now();
+    const DataUpdate::Ending ending = quick.startUpdate();
+    const auto took = std::chrono::steady_clock::now() - started;
+    setTransferLimits(saved);
+
+    EXPECT_EQ(ending, DataUpdate::Ending::Completed);
+    EXPECT_EQ(view.count("EXCEPTION: 28: "), 1) << view.all();
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 10s);
+    EXPECT_EQ(view.display.heading, "Datafile Update Complete");
 }
 
 TEST_F(DataUpdateTest, FailedDownloadIsShownStopsTheUpdateAndKeepsEarlierFiles) {
