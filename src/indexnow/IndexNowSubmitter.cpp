@@ -186,8 +186,8 @@ void IndexNowSubmitter::Impl::readSource(const std::string& source, bool mayBeIn
         return;
     }
     std::size_t leftOut = 0;
-    for (const std::string& location : sitemap.locations)
-        if (!groups_.add(location))
+    for (std::string& location : sitemap.locations)
+        if (!groups_.add(std::move(location)))
             ++leftOut;
     if (leftOut > 0)
         view_.notice("Warning: sitemap " + source + ": " +

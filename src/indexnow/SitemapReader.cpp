@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstring>
 
 namespace torvane {
 
@@ -25,6 +26,17 @@ ElementName split(const XML_Char* name) {
     return {full.substr(0, separator), full.substr(separator + 1)};
 }
 
+// The local name of `element` when it lies in the namespace `space` (empty: in none), else null.
+// Sitemaps hold hundreds of thousands of elements: this looks only at the front of the name.
+const XML_Char* localNameIn(const XML_Char* element, const std::string& space) {
+    if (space.empty())
+        return std::strchr(element, kNamespaceSeparator) ? nullptr : element;
+    if (std::strncmp(element, space.c_str(), space.size()) != 0 ||
+        element[space.size()] != kNamespaceSeparator)
+        return nullptr;
+    return element + space.size() + 1;
+}
+
 std::string trimmed(std::string_view text) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && space(text.front()))
@@ -43,7 +55,6 @@ struct SitemapReader::Impl {
             throw std::bad_alloc();
         XML_SetUserData(parser, this);
         XML_SetElementHandler(parser, &Impl::onStart, &Impl::onEnd);
-        XML_SetCharacterDataHandler(parser, &Impl::onText);
         // A sitemap has no use for a document type: refusing any keeps every entity
         // declaration, internal or external, and so every expansion, out of reach.
         XML_SetStartDoctypeDeclHandler(parser, &Impl::onDoctype);
@@ -178,9 +189,9 @@ struct SitemapReader::Impl {
 
     static void XMLCALL onStart(void* self, const XML_Char* element, const XML_Char**) {
         auto& impl = *static_cast<Impl*>(self);
-        const ElementName name = split(element);
         ++impl.depth;
         if (impl.depth == 1) {
+            const ElementName name = split(element);
             if (name.local == "urlset") {
                 impl.sitemap.kind = Sitemap::UrlSet;
             } else if (name.local == "sitemapindex") {
@@ -193,15 +204,20 @@ struct SitemapReader::Impl {
             impl.rootSpace = name.space;
         } else if (impl.depth == 2) {
             const char* entry = impl.sitemap.kind == Sitemap::UrlSet ? "url" : "sitemap";
-            impl.inEntry = name.space == impl.rootSpace && name.local == entry;
-        } else if (impl.depth == 3 && impl.inEntry && name.space == impl.rootSpace &&
-                   name.local == "loc") {
+            const XML_Char* local = localNameIn(element, impl.rootSpace);
+            impl.inEntry = local && std::strcmp(local, entry) == 0;
+        } else if (impl.depth == 3 && impl.inEntry) {
+            const XML_Char* local = localNameIn(element, impl.rootSpace);
+            if (!local || std::strcmp(local, "loc") != 0)
+                return;
             if (impl.sitemap.locations.size() == SitemapReader::kMaxLocations) {
                 impl.cut("lists more than 50,000 URLs: only its first 50,000 were read");
                 return;
             }
             impl.inLocation = true;
             impl.text.clear();
+            // Text matters only inside <loc>: elsewhere expat need not report it at all.
+            XML_SetCharacterDataHandler(impl.parser, &Impl::onText);
         }
     }
 
@@ -209,6 +225,7 @@ struct SitemapReader::Impl {
         auto& impl = *static_cast<Impl*>(self);
         if (impl.depth == 3 && impl.inLocation) {
             impl.inLocation = false;
+            XML_SetCharacterDataHandler(impl.parser, nullptr);
             std::string location = trimmed(impl.text);
             if (!location.empty())
                 impl.sitemap.locations.push_back(std::move(location));

@@ -46,6 +46,8 @@ Sitemap download(const std::string& address, HttpTransport& transport) {
     request.method = "GET";
     request.address = address;
     request.http11 = true;
+    // Sites move their sitemaps (http to https, one host to another) and leave a redirect.
+    request.maxRedirects = 5;
     const HttpResult result = transport.send(request);
     transport.setBodySink({});
     transport.setBodyLimit(std::numeric_limits<std::size_t>::max());

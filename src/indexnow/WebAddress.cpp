@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace torvane {
@@ -69,18 +70,26 @@ std::optional<WebAddress> parseWebAddress(std::string_view address) {
     return parsed;
 }
 
-std::string webAddressFromUtf8(std::string_view utf8) {
+std::string webAddressFromUtf8(std::string utf8) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
+    const auto unfit = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
+        return byte <= 0x20 || byte >= 0x7F;
+    };
+    // Sitemaps hold addresses that are fit already: those are handed back as they came.
+    const auto first = std::find_if(utf8.begin(), utf8.end(), unfit);
+    if (first == utf8.end())
+        return utf8;
+    std::string out(utf8.begin(), first);
+    out.reserve(utf8.size() + 16);
+    for (auto at = first; at != utf8.end(); ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (unfit(*at)) {
             out.push_back('%');
             out.push_back(kHex[byte >> 4]);
             out.push_back(kHex[byte & 0x0F]);
         } else {
-            out.push_back(c);
+            out.push_back(*at);
         }
     }
     return out;
@@ -96,7 +105,7 @@ std::string webAddressFromSiteText(std::string_view windows1252) {
         else
             appendUtf8(utf8, byte);
     }
-    return webAddressFromUtf8(utf8);
+    return webAddressFromUtf8(std::move(utf8));
 }
 
 } // namespace torvane

@@ -22,7 +22,7 @@ std::optional<WebAddress> parseWebAddress(std::string_view address);
 
 // An address as engines want it in a request: bytes above 127, spaces and control bytes
 // percent-encoded, everything else as written. `utf8` is already UTF-8 (a sitemap's text).
-std::string webAddressFromUtf8(std::string_view utf8);
+std::string webAddressFromUtf8(std::string utf8);
 
 // The same for an address as the site files hold it, in windows-1252: its characters are made
 // UTF-8 first, as a browser would send them.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -31,18 +32,20 @@ RankCheck::RankCheck(std::filesystem::path baseDir, Host& host, RankView& view, 
 RankCheck::~RankCheck() = default;
 
 int RankCheck::depthFrom(std::string_view text) {
+    // A whole decimal number: a sign, then digits and nothing else.
     std::string_view digits = text;
-    // from_chars takes a minus sign but no plus sign, and no sign after a plus.
-    if (digits.starts_with('+')) {
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+'))
         digits.remove_prefix(1);
-        if (digits.starts_with('-'))
-            return kDefaultDepth;
-    }
-    int depth = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), depth);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return kDefaultDepth;
-    return std::min(depth, kMaxDepth);
+    // A number too long for an int is still a whole number: past the deepest depth, or below
+    // any depth that fetches a page.
+    int depth = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), depth).ec != std::errc())
+        return negative ? std::numeric_limits<int>::min() : kMaxDepth;
+    return negative ? -depth : std::min(depth, kMaxDepth);
 }
 
 void RankCheck::abandon() {

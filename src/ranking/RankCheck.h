@@ -47,8 +47,8 @@ public:
     void abandon();
     bool running() const { return running_; }
 
-    // The depth a text asks for: a whole decimal number, at most kMaxDepth; kDefaultDepth for
-    // anything else. There is no lower limit.
+    // The depth a text asks for: a whole decimal number, at most kMaxDepth (however many digits
+    // it has); kDefaultDepth for anything else. There is no lower limit.
     static int depthFrom(std::string_view text);
 
     // The page text as the scan reads it: the received pieces joined with CR LF.

@@ -158,7 +158,17 @@ struct HttpTransport::Impl {
             curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         }
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        if (request.maxRedirects > 0) {
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.maxRedirects);
+#if LIBCURL_VERSION_NUM >= 0x075500
+            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+#endif
+        } else {
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        }
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);

@@ -26,6 +26,9 @@ struct SubmissionRequest {
     // the defaults; IndexNow endpoints take JSON over HTTP/1.1.
     std::string contentType = kContentType;
     bool http11 = false;
+    // Redirects to follow (http and https only) before the answer counts. Submissions take a
+    // redirect as their answer; a download (a sitemap) goes where it points.
+    long maxRedirects = 0;
 
     // Set for an IndexNow engine (a JSON POST of URLs).
     std::optional<IndexNowTarget> indexNow = std::nullopt;

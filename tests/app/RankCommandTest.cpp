@@ -96,6 +96,53 @@ TEST_F(RankCommandTest, AFailureEndsTheCheckWithStatusOne) {
                                       "Yahoo*                Not Found*\n");
 }
 
+TEST_F(RankCommandTest, FailureRowsEndTheCheckOrGoOnAsEachSays) {
+    test::TestAnswer huge;
+    huge.pieces.assign(50, std::string(1024 * 1024, 'x')); // 50 MB, past the page cap
+    struct Row {
+        const char* engines;
+        Id failing;
+        test::TestAnswer answer;
+        int exitCode;
+        std::vector<std::string> said; // on standard error, in this order
+        const char* notSaid;
+    };
+    const std::vector<Row> rows = {
+        {"Yahoo,Alta Vista",
+         Id::Yahoo,
+         test::status(302),
+         0,
+         {"Yahoo: 151: 302 Found\n", "Yahoo: No Match - See Alta Vista\n",
+          "Alta Vista: Checked Alta Vista\n"},
+         "Unable to rank"},
+        {"HotBot,WebCrawler",
+         Id::HotBot,
+         test::status(500),
+         1,
+         {"HotBot: 151: 500 Internal Server Error\n", "HotBot: Unable to rank - Try Later\n"},
+         "WebCrawler:"},
+        {"Excite",
+         Id::Excite,
+         huge,
+         1,
+         {"Excite: 63: Answer larger than 20971520 bytes\n",
+          "Excite: Unable to rank - Try Later\n"},
+         "Checked"},
+    };
+    for (const Row& row : rows) {
+        engines.queue(row.failing, row.answer);
+        const auto result = rank({"--engines", row.engines});
+        EXPECT_EQ(result.exitCode, row.exitCode) << row.engines << "\n" << result.err;
+        size_t at = 0;
+        for (const std::string& line : row.said) {
+            at = result.err.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << " in\n" << result.err;
+        }
+        EXPECT_EQ(result.err.find(row.notSaid), std::string::npos) << result.err;
+        EXPECT_NE(result.out.find("Engine                Position\n"), std::string::npos);
+    }
+}
+
 TEST_F(RankCommandTest, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {},                                     // no engines

@@ -100,6 +100,17 @@ TEST_F(IndexNowSubmitterTest, AnIndexOverHttpIsFollowedAndItsUrlsGroupedByHost) 
     EXPECT_EQ(view.lastProgress, std::make_pair(2, 2));
 }
 
+TEST_F(IndexNowSubmitterTest, AMovedSitemapIsReadWhereItsRedirectPoints) {
+    test::TestAnswer moved = status(301, {{"Location", server.url("/new/sitemap.xml")}});
+    moved.pieces = {"<html><body>Moved</body></html>"};
+    server.answer("/sitemap.xml", moved);
+    server.answer("/new/sitemap.xml", document(test::urlset({"https://s.example/"})));
+    server.answer("/indexnow", status(200));
+    const IndexNowSummary summary = run({{}, {server.url("/sitemap.xml")}});
+    EXPECT_TRUE(summary.allReceived()) << (view.notices.empty() ? "" : view.notices[0]);
+    EXPECT_EQ(posts("/indexnow").size(), 1u);
+}
+
 TEST_F(IndexNowSubmitterTest, LargeSitesGoInPostsOfTenThousandToEachEngine) {
     dir.write("big.xml", test::urlset(test::pages("s.example", 25000)));
     server.answer("/indexnow", status(200));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 namespace torvane {
 namespace {
@@ -166,10 +167,23 @@ TEST_F(RankCheckTest, NotFoundWithinTheDepthAsksEveryPageAndShowsTheRanges) {
 
 TEST_F(RankCheckTest, DepthText) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"75", 75},     {"900", 500}, {"500", 500}, {"abc", 100},
-        {"", 100},      {"-5", -5},   {"0", 0},     {"99999999999999999999", 100},
-        {"+20", 20},    {"+-5", 100}, {" 50", 100}, {"50 ", 100},
-        {"12abc", 100}, {"0x10", 100}};
+        {"75", 75},
+        {"900", 500},
+        {"500", 500},
+        {"abc", 100},
+        {"", 100},
+        {"-5", -5},
+        {"0", 0},
+        {"99999999999999999999", 500},
+        {"-99999999999999999999", std::numeric_limits<int>::min()},
+        {"+20", 20},
+        {"+-5", 100},
+        {"-", 100},
+        {" 50", 100},
+        {"50 ", 100},
+        {"12abc", 100},
+        {"0x10", 100},
+        {"1e3", 100}};
     for (const auto& [text, depth] : cases)
         EXPECT_EQ(RankCheck::depthFrom(text), depth) << '"' << text << '"';
 }
@@ -178,7 +192,7 @@ TEST_F(RankCheckTest, DepthOfZeroOrBelowAsksOnlyTheOwnFirstPages) {
     tickAll();
     for (RankEngine& engine : view.result.engines)
         engine.position = 7;
-    for (const char* depth : {"0", "-5"}) {
+    for (const char* depth : {"0", "-5", "-99999999999999999999"}) {
         server.clearRequests();
         view.result.depth = depth;
         EXPECT_EQ(run(), RankCheck::Ending::Completed);
@@ -311,6 +325,32 @@ TEST_F(RankCheckTest, WebCrawlerFailureEndsTheCheckToo) {
     engines.queue(Id::WebCrawler, status(404));
     EXPECT_EQ(run(), RankCheck::Ending::Failed);
     EXPECT_EQ(row(Id::WebCrawler).status, kTryLater);
+}
+
+TEST_F(RankCheckTest, FailuresBesideTheRequestOnAnOwnFirstPageEndTheCheckQuietly) {
+    // Something other than the transport fails while the page is fetched: on the first page of
+    // AOL NetFind, Excite and HotBot that is one more reason to try later; anywhere else it goes
+    // to the general error handler.
+    for (const Id engine : {Id::AolNetFind, Id::HotBot, Id::Lycos}) {
+        view.result = RankResult{};
+        view.result.site = test::kRankedSite;
+        view.result.engine(engine).position = 6;
+        tick({engine, Id::WebCrawler});
+        host.errors.clear();
+        host.onProcessEvents = [] { throw std::runtime_error("Out of resources"); };
+
+        EXPECT_EQ(run(), RankCheck::Ending::Failed);
+
+        const bool ownFirstPage = engine != Id::Lycos;
+        EXPECT_EQ(row(engine).status,
+                  ownFirstPage ? std::string(kTryLater) : "Checking Lycos results 1 to 50");
+        EXPECT_EQ(host.errors, ownFirstPage ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"Out of resources"});
+        EXPECT_EQ(row(engine).position, 6);
+        EXPECT_FALSE(row(engine).busy);
+        EXPECT_EQ(row(Id::WebCrawler).status, "Check Web Crawler");
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(RankCheckTest, YahooRedirectsOfEveryWordingGoOnWithAltaVista) {

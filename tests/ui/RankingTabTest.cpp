@@ -13,6 +13,7 @@
 #include "ui/SearchPage.h"
 #include "ui/SimpleComboBox.h"
 #include "ui/StatusWidgets.h"
+#include "ui/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -228,11 +231,15 @@ void RankingTabTest::reportsAndMailTakeTheTabAsItStands() {
     answer.reset();
     control<QPushButton>("ranktextbtn")->click(); // cancelled: nothing written, nothing said
 
+    const auto fields = [](const FileChoice& c) {
+        return QStringList{ui::qs(c.title), ui::qs(c.filter), ui::qs(c.defaultExtension),
+                           ui::qs(c.initialName)};
+    };
     QCOMPARE(asked.size(), size_t(3));
-    QCOMPARE(asked[0].title, std::string("Save Torvane Report as TEXT"));
-    QCOMPARE(asked[0].initialName, std::string("vuvozev.txt"));
-    QCOMPARE(asked[1].title, std::string("Save VuvOzev Report as HTML"));
-    QCOMPARE(asked[1].filter, std::string("HTML files|*.HTM;*.HTML"));
+    QCOMPARE(fields(asked[0]), (QStringList{"Save Torvane Report as TEXT", "Text files|*.TXT",
+                                            "TXT", "vuvozev.txt"}));
+    QCOMPARE(fields(asked[1]), (QStringList{"Save VuvOzev Report as HTML",
+                                            "HTML files|*.HTM;*.HTML", "HTM", "vuvozev.htm"}));
     QCOMPARE(window_->messages,
              (QStringList{"Your Text report has been saved", "Your HTML report has been saved"}));
     const std::string text = base_->read("rank.txt");
@@ -272,8 +279,15 @@ void RankingTabTest::searchTabOpensTheEnginesOwnSearch() {
     (*window_)->showPage(ui::TForm1::Page::Search);
     QCOMPARE(search->items(), QStringList{"http://a.example/"});
     base_->write("sites/tvxurls.tvx", "http://a.example/\r\nhttp://b.example/\r\n");
-    (*window_)->searchPage()->TabSheet6Enter();
+    (*window_)->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_->form.get()));
+    (*window_)->pageControl()->tabBar()->setFocus();
+    control<QRadioButton>("avradio")->setFocus(); // from the tab bar into the tab
     QCOMPARE(search->items().size(), 2);
+    base_->write("sites/tvxurls.tvx", "http://c.example/\r\n");
+    search->lineEdit()->setFocus(); // within the tab: no reload
+    QCOMPARE(search->items().size(), 2);
+    control<QRadioButton>("isradio")->setFocus();
 
     search->setText("red  shoes & socks");
     control<QPushButton>("BitBtn11")->click();
