@@ -1,10 +1,10 @@
 #include "indexnow/WebAddress.h"
 
 #include "util/AsciiCase.h"
+#include "util/PercentEncoding.h"
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace torvane {
@@ -71,28 +71,8 @@ std::optional<WebAddress> parseWebAddress(std::string_view address) {
 }
 
 std::string webAddressFromUtf8(std::string utf8) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto unfit = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= 0x20 || byte >= 0x7F;
-    };
     // Sitemaps hold addresses that are fit already: those are handed back as they came.
-    const auto first = std::find_if(utf8.begin(), utf8.end(), unfit);
-    if (first == utf8.end())
-        return utf8;
-    std::string out(utf8.begin(), first);
-    out.reserve(utf8.size() + 16);
-    for (auto at = first; at != utf8.end(); ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (unfit(*at)) {
-            out.push_back('%');
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 0x0F]);
-        } else {
-            out.push_back(*at);
-        }
-    }
-    return out;
+    return percentEncodeUnprintable(std::move(utf8));
 }
 
 std::string webAddressFromSiteText(std::string_view windows1252) {

@@ -3,6 +3,7 @@
 #include "host/Host.h"
 #include "net/CurlWait.h"
 #include "util/AsciiCase.h"
+#include "util/PercentEncoding.h"
 
 #include <curl/curl.h>
 
@@ -54,15 +55,12 @@ std::optional<std::string> addressError(std::string_view address) {
 // libcurl refuses addresses holding spaces or control characters, which could not go into a
 // request line as they are anyway; they are sent percent-encoded, as a browser would.
 std::string wireAddress(std::string_view address) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string result;
     result.reserve(address.size());
     for (const char c : address) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7f) {
-            result += '%';
-            result += hex[byte >> 4];
-            result += hex[byte & 0x0f];
+            appendPercentEscape(result, byte);
         } else {
             result += c;
         }

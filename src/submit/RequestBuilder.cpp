@@ -4,6 +4,7 @@
 #include "engines/EngineDefinition.h"
 #include "indexnow/IndexNowRequest.h"
 #include "submit/Templates.h"
+#include "util/PercentEncoding.h"
 
 namespace torvane {
 
@@ -28,7 +29,6 @@ void appendField(std::string& body, const EngineDefinition& def, std::string_vie
 } // namespace
 
 std::string formEncode(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.size() * 3);
     for (char c : value) {
@@ -39,9 +39,7 @@ std::string formEncode(std::string_view value) {
         } else if (b == ' ') {
             out.push_back('+');
         } else {
-            out.push_back('%');
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 0x0F]);
+            appendPercentEscape(out, b);
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #include "ui/QtHost.h"
 
 #include "ui/Text.h"
+#include "util/PercentEncoding.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -144,12 +145,21 @@ void QtHost::playInformationSound() {
     QApplication::beep();
 }
 
+QUrl browserUrl(const std::string& address) {
+    // The address is bytes of the code page, as typed (a search text of the Search tab, say):
+    // bytes outside printable ASCII travel as %XX of the byte itself, as a browser given those
+    // bytes would send them, rather than being read as UTF-8 and lost.
+    const std::string encoded = percentEncodeUnprintable(address);
+    return QUrl::fromEncoded(QByteArray(encoded.data(), qsizetype(encoded.size())),
+                             QUrl::TolerantMode);
+}
+
 void QtHost::openBrowser(const std::string& url) {
     if (browserSink_) {
         browserSink_(qs(url));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(url.data(), qsizetype(url.size())))))
+    if (!QDesktopServices::openUrl(browserUrl(url)))
         throw std::runtime_error("Couldn't launch default browser");
 }
 

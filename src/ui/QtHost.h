@@ -4,11 +4,16 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
 
 namespace torvane::ui {
+
+// The address the browser is given for an address of code-page bytes: printable ASCII as it is,
+// every other byte as %XX.
+QUrl browserUrl(const std::string& address);
 
 // The window's host: message points are Qt's event processing, messages are message boxes, file
 // choice is the file dialog, sound is Qt Multimedia, the browser is the desktop's.

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "site/ProfileStore.h"
+#include "ui/QtHost.h"
 #include "ui/Text.h"
 
 #include <QClipboard>
@@ -50,6 +51,7 @@ private slots:
     void everyByteReadsBackAsItself();
     void typographicTextIsStoredAsItsCodePageBytes();
     void everyBoxRefusesWhatTheCodePageCannotHold();
+    void browserAddressKeepsTheTypedBytes();
 
 private:
     ConfigHome config_;
@@ -154,6 +156,15 @@ void TextTest::everyBoxRefusesWhatTheCodePageCannotHold() {
     type(title, kTypographic);
     QCOMPARE(title->text(), kTypographic);
     QCOMPARE(window->siteRecord().title, kTypographicBytes);
+}
+
+void TextTest::browserAddressKeepsTheTypedBytes() {
+    // A search text typed with "é" and "€" reaches the browser as those code-page bytes, not as
+    // UTF-8's replacement character; an address already escaped stays as it is.
+    const QUrl url = ui::browserUrl("http://search.example/q?s=caf\xe9 \x80"
+                                    "5&t=a%20b");
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toEncoded(), QByteArray("http://search.example/q?s=caf%E9%20%805&t=a%20b"));
 }
 
 QTEST_MAIN(TextTest)
