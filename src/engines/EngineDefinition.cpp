@@ -1,7 +1,8 @@
 #include "engines/EngineDefinition.h"
 
+#include "util/FileIo.h"
+
 #include <stdexcept>
-#include <system_error>
 
 namespace torvane {
 
@@ -51,11 +52,15 @@ std::optional<std::filesystem::path> EngineDefinition::pathFor(const std::filesy
 
 std::optional<EngineDefinition> EngineDefinition::open(const std::filesystem::path& baseDir,
                                                        const std::string& engine) {
+    // The run opens one of these for every engine of every site: one open, no separate look at
+    // the file first.
     const auto path = pathFor(baseDir, engine);
-    std::error_code error;
-    if (!path || !std::filesystem::is_regular_file(*path, error))
+    if (!path)
         return std::nullopt;
-    return EngineDefinition(engine, IniFile(*path));
+    std::optional<std::string> bytes = readFile(*path);
+    if (!bytes)
+        return std::nullopt;
+    return EngineDefinition(engine, IniFile::fromBytes(std::move(*bytes)));
 }
 
 EngineDefinition EngineDefinition::fromBytes(std::string engine, std::string bytes) {

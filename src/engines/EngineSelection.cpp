@@ -63,9 +63,9 @@ void removeChosen(std::vector<std::string>& chosen, std::optional<std::size_t> c
         chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(*currentRow));
 }
 
-void deleteindex(std::vector<std::string>& enginesLeft) {
+void deleteindex(std::deque<std::string>& enginesLeft) {
     if (!enginesLeft.empty())
-        enginesLeft.erase(enginesLeft.begin());
+        enginesLeft.pop_front();
 }
 
 std::string enginesToSubmitCaption(std::size_t count) {

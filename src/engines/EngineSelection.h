@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,9 @@ std::vector<std::string> majorEngines();
 // A double click on Engines to Submit: removes the current entry; nothing when there is none.
 void removeChosen(std::vector<std::string>& chosen, std::optional<std::size_t> currentRow);
 // The run's `deleteindex`: drops the first engine still to go; nothing when the list is empty.
-void deleteindex(std::vector<std::string>& enginesLeft);
+// The run drops one engine after each, so the list is a deque: dropping costs the same at any
+// length.
+void deleteindex(std::deque<std::string>& enginesLeft);
 
 // Captions.
 std::string enginesToSubmitCaption(std::size_t count); // "12 Engines to be submitted"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace torvane {
@@ -420,32 +421,70 @@ void IniFile::eraseSection(std::string_view section) {
     changed_ = true;
 }
 
-std::string IniFile::serialize() const {
-    std::string out;
-    out.reserve(source_->size() + 1024);
+std::vector<std::string_view> IniFile::written(std::deque<std::string>& made) const {
     buildIndex();
+    std::vector<std::string_view> pieces;
+    const char* sourceBegin = source_->data();
+    const char* sourceEnd = sourceBegin + source_->size();
+    // Joins a view of the file as read to the piece before it when the two follow each other
+    // there, so that a large file with one section changed goes out in a few pieces.
+    const auto addRead = [&pieces](const char* begin, const char* end) {
+        if (!pieces.empty() && pieces.back().data() + pieces.back().size() == begin)
+            pieces.back() = std::string_view(pieces.back().data(),
+                                             static_cast<size_t>(end - pieces.back().data()));
+        else
+            pieces.emplace_back(begin, static_cast<size_t>(end - begin));
+    };
     for (const Section& s : sections_) {
         if (!s.live())
             continue;
         if (!s.split && inWrittenForm(s.body)) {
-            out.append("[").append(s.name).append("]\r\n").append(s.body);
+            // Its section line as read is "[name]" and CR LF right before the body: the whole
+            // section is one run of the file.
+            const char* name = s.name.data();
+            const char* nameEnd = name + s.name.size();
+            const bool lineAsWritten = std::less<const char*>()(sourceBegin, name) &&
+                                       std::less_equal<const char*>()(nameEnd, sourceEnd) &&
+                                       sourceEnd - nameEnd >= 3 && name[-1] == '[' &&
+                                       std::string_view(nameEnd, 3) == "]\r\n" &&
+                                       s.body.data() == nameEnd + 3;
+            if (lineAsWritten) {
+                addRead(name - 1, s.body.data() + s.body.size());
+            } else {
+                made.push_back("[" + std::string(s.name) + "]\r\n");
+                pieces.emplace_back(made.back());
+                addRead(s.body.data(), s.body.data() + s.body.size());
+            }
             continue;
         }
         const auto& lines = linesOf(s);
         if (lines.empty())
             continue;
-        out.append("[").append(s.name).append("]\r\n");
+        std::string text;
+        text.append("[").append(s.name).append("]\r\n");
         for (std::string_view line : lines)
-            out.append(line).append("\r\n");
-        out.append("\r\n");
+            text.append(line).append("\r\n");
+        text.append("\r\n");
+        made.push_back(std::move(text));
+        pieces.emplace_back(made.back());
     }
+    return pieces;
+}
+
+std::string IniFile::serialize() const {
+    std::deque<std::string> made;
+    std::string out;
+    for (std::string_view piece : written(made))
+        out.append(piece);
     return out;
 }
 
 void IniFile::save() {
     if (!changed_)
         return;
-    writeFileAtomic(path_, serialize());
+    // Written from the pieces as they are, without a second copy of the whole file.
+    std::deque<std::string> made;
+    writeFileAtomic(path_, written(made));
     changed_ = false;
 }
 

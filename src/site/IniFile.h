@@ -87,6 +87,9 @@ private:
     void buildIndex() const;
     void addToIndex(size_t position, uint32_t hash) const;
     const std::vector<std::string_view>& linesOf(const Section& section) const;
+    // The file as a rewrite makes it, piece by piece: untouched sections already in written form
+    // are views of the file as read (neighbours joined into one), the rest is made into `made`.
+    std::vector<std::string_view> written(std::deque<std::string>& made) const;
     std::string_view own(std::string text);
 
     std::filesystem::path path_;

@@ -30,7 +30,7 @@ void countDone(SubmissionRun& run) {
 
 } // namespace
 
-SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& enginesLeft,
+SubmissionOutcome recordoutcome(SubmissionRun& run, std::deque<std::string>& enginesLeft,
                                 const SubmissionRequest& request, const HttpResult& result) {
     const std::string& engine = run.currentEngine;
 

@@ -3,6 +3,7 @@
 #include "submit/HttpTransport.h"
 #include "submit/SubmissionRequest.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct SubmissionOutcome {
 //
 // No display, no sound and no log: the caller shows the outcome, then logs it (logoutcome) and
 // plays the sound.
-SubmissionOutcome recordoutcome(SubmissionRun& run, std::vector<std::string>& enginesLeft,
+SubmissionOutcome recordoutcome(SubmissionRun& run, std::deque<std::string>& enginesLeft,
                                 const SubmissionRequest& request, const HttpResult& result);
 
 // Appends the outcome to the log while the log exists: the failure record for Failed, the skip

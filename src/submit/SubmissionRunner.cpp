@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <iterator>
 
 namespace torvane {
 
@@ -100,7 +101,8 @@ void SubmissionRunner::pause() {
 }
 
 void SubmissionRunner::setEnginesLeft(std::vector<std::string> engines) {
-    display_.enginesLeft = std::move(engines);
+    display_.enginesLeft.assign(std::make_move_iterator(engines.begin()),
+                                std::make_move_iterator(engines.end()));
 }
 
 void SubmissionRunner::setProxy(std::string server, int port) {
@@ -264,7 +266,7 @@ SubmissionRunner::Impl::endSite(const std::vector<std::string>& engines) {
 
     state().completed = 0;
     state().remaining = 0;
-    display().enginesLeft = engines;
+    display().enginesLeft.assign(engines.begin(), engines.end());
     display().lampOn = false;
     show();
     if (state().cancelRequested)

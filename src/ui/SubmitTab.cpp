@@ -35,13 +35,11 @@ namespace {
 
 // Brings a list widget from `shown` to `now`. The run's steps add or remove one entry at a time;
 // those touch one item, anything else refills the list.
-void syncList(QListWidget* list, std::vector<std::string>& shown,
-              const std::vector<std::string>& now) {
+template <typename Entries> void syncList(QListWidget* list, Entries& shown, const Entries& now) {
     if (shown == now)
         return;
     // `longer` is `shorter` with one entry more at `first` when the tails after it agree.
-    const auto oneMore = [](const std::vector<std::string>& longer,
-                            const std::vector<std::string>& shorter, size_t& first) {
+    const auto oneMore = [](const Entries& longer, const Entries& shorter, size_t& first) {
         if (longer.size() != shorter.size() + 1)
             return false;
         first = static_cast<size_t>(
@@ -57,7 +55,8 @@ void syncList(QListWidget* list, std::vector<std::string>& shown,
         list->insertItem(static_cast<int>(first), qs(now[first]));
     } else {
         list->clear();
-        list->addItems(qsList(now));
+        for (const std::string& entry : now)
+            list->addItem(qs(entry));
     }
     shown = now;
 }
@@ -306,7 +305,7 @@ void SubmitTab::showSites() {
     ListBox4_->addItems(qsList(sites_.entries()));
 }
 
-void SubmitTab::showEnginesLeft(const std::vector<std::string>& engines) {
+void SubmitTab::showEnginesLeft(const std::deque<std::string>& engines) {
     syncList(ListBox3_, shownEnginesLeft_, engines);
     ledn1_->setValue(static_cast<int>(engines.size()));
 }
@@ -318,7 +317,7 @@ void SubmitTab::appendSite(const std::string& address) {
 
 void SubmitTab::enginesChanged() {
     std::vector<std::string> engines = bytesList(form_->enginesToSubmit());
-    showEnginesLeft(engines);
+    showEnginesLeft({engines.begin(), engines.end()});
     runner().setEnginesLeft(std::move(engines));
 }
 

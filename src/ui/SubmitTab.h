@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ protected:
 private:
     void buildControls();
     void showSites();
-    void showEnginesLeft(const std::vector<std::string>& engines);
+    void showEnginesLeft(const std::deque<std::string>& engines);
     void setRunButtons(bool running);
     void saveReport(bool html);
 
@@ -89,7 +90,8 @@ private:
     bool buttonsRunning_ = false;
 
     // What each list widget shows, so a redraw touches only what changed.
-    std::vector<std::string> shownEnginesLeft_, shownSuccesses_, shownFailures_;
+    std::deque<std::string> shownEnginesLeft_;
+    std::vector<std::string> shownSuccesses_, shownFailures_;
 
     QLabel* Label2_ = nullptr;
     LedCounter* ledn1_ = nullptr;

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace torvane {
@@ -35,6 +36,37 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
+}
+
+// Writes the pieces in order, up to 64 of them per system call.
+bool writeAll(int fd, std::vector<std::string_view> pieces) {
+    constexpr size_t kPerCall = 64;
+    size_t first = 0;
+    for (;;) {
+        while (first < pieces.size() && pieces[first].empty())
+            ++first;
+        if (first == pieces.size())
+            return true;
+        iovec vectors[kPerCall];
+        int count = 0;
+        for (size_t k = first; k < pieces.size() && count < static_cast<int>(kPerCall); ++k)
+            if (!pieces[k].empty())
+                vectors[count++] = {const_cast<char*>(pieces[k].data()), pieces[k].size()};
+        const ssize_t n = ::writev(fd, vectors, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        // Past what went out; a piece written in part goes on from where it stopped.
+        auto done = static_cast<size_t>(n);
+        while (first < pieces.size() && done >= pieces[first].size()) {
+            done -= pieces[first].size();
+            ++first;
+        }
+        if (first < pieces.size())
+            pieces[first].remove_prefix(done);
+    }
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& path) {
@@ -135,28 +167,36 @@ void syncFolder(const std::filesystem::path& folder) {
 } // namespace
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read: a pipe or a device under a file's name would hold the program
+    // up, so it is not even waited on to open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return std::nullopt;
     }
     std::string bytes;
     // One byte more than the file holds, so that its end shows without growing (and copying) the
     // buffer; a file that grows meanwhile is still read whole.
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    const auto size = static_cast<size_t>(st.st_size);
+    bytes.resize(size + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() + 65536);
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        const size_t wanted = bytes.size() - filled;
+        const ssize_t n = ::read(fd, bytes.data() + filled, wanted);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         filled += static_cast<size_t>(n);
+        // A regular file that gives less than asked, once all it held is in, is at its end: no
+        // second read to hear so (a file read for every engine of a run makes that count).
+        if (filled >= size && static_cast<size_t>(n) < wanted)
+            break;
     }
     ::close(fd);
     bytes.resize(filled);
@@ -164,6 +204,11 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
 }
 
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    writeFileAtomic(path, std::vector<std::string_view>{bytes});
+}
+
+void writeFileAtomic(const std::filesystem::path& path,
+                     const std::vector<std::string_view>& pieces) {
     // A file the user made read-only stays protected, as it would be if written in place.
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
         fail("Cannot write", path);
@@ -182,7 +227,7 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     }
     // The bytes reach the disk before the new name does: after a power cut the file is either
     // the old one or the whole new one, never an empty file under the new name.
-    if (!writeAll(temporary.fd(), bytes) || ::fsync(temporary.fd()) != 0 || !temporary.close())
+    if (!writeAll(temporary.fd(), pieces) || ::fsync(temporary.fd()) != 0 || !temporary.close())
         fail("Cannot write", path);
     if (::rename(temporary.name().c_str(), path.c_str()) != 0)
         fail("Cannot write", path);

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torvane {
 
 // Whole-file reads and writes. Text is bytes: nothing is converted on the way in or out.
 
-// The file's bytes, or nothing when it does not exist or cannot be opened.
+// The file's bytes, or nothing when it does not exist, cannot be opened or is not a regular file.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Replaces the file whole: the bytes go to a temporary file in the same folder, which is synced
@@ -18,6 +19,10 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 // same file left by a process that was killed are removed. Throws std::runtime_error naming the
 // file when it cannot be written.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// The same for a file given in pieces, written one after another as they are, so that a large
+// file need not first be copied into one string.
+void writeFileAtomic(const std::filesystem::path& path,
+                     const std::vector<std::string_view>& pieces);
 
 // Appends bytes to a file (created when missing) as one record: whole, or when it cannot be
 // written whole, not at all. Throws std::runtime_error when it cannot be written.

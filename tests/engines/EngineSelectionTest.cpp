@@ -50,9 +50,9 @@ TEST(EngineSelection, RemovesTheCurrentEntryAndTheFirstEngineLeft) {
     EXPECT_TRUE(chosen.empty());
     EXPECT_EQ(enginesToSubmitCaption(chosen.size()), "0 Engines to be submitted");
 
-    Names left = {"Excite", "Yahoo"};
+    std::deque<std::string> left = {"Excite", "Yahoo"};
     deleteindex(left);
-    EXPECT_EQ(left, Names{"Yahoo"});
+    EXPECT_EQ(left, std::deque<std::string>{"Yahoo"});
     deleteindex(left);
     deleteindex(left);
     EXPECT_TRUE(left.empty());

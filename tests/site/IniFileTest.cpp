@@ -33,7 +33,7 @@ TEST(IniFile, ReplacesInPlaceAppendsNewKeysAndErasesSections) {
     auto ini = IniFile::fromBytes("[a]\r\nx=1\r\ny=2\r\n[b]\r\nz=3\r\n");
     EXPECT_FALSE(ini.changed());
     ini.writeString("A", "x", "1");
-    EXPECT_FALSE(ini.changed()); // same line: nothing to rewrite
+    EXPECT_FALSE(ini.changed());    // same line: nothing to rewrite
     ini.writeString("A", "X", "9"); // the whole line is replaced, key as written
     ini.writeString("a", "w", "");
     ini.writeString("c", "k", "v");
@@ -63,4 +63,29 @@ TEST(IniFile, SavesOnlyWhenChanged) {
     IniFile missing(dir / "none.ini");
     missing.save();
     EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+// A save writes what serialize() gives, also when the file goes out in many pieces: untouched
+// sections as they were read, the others made anew, in their order.
+TEST(IniFile, SaveWritesTheSameBytesAsSerialize) {
+    test::TempDir dir;
+    std::string file;
+    for (int i = 0; i < 300; ++i) {
+        // Every third section is not in written form (LF line ends, a blank line inside), so the
+        // file does not go out in one run.
+        if (i % 3 == 0)
+            file += "[lf" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n\nz=1\n";
+        else
+            file += "[s" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n\r\n";
+    }
+    dir.write("f.ini", file);
+    IniFile ini(dir / "f.ini");
+    ini.writeString("s151", "k", "changed");
+    ini.writeString("new", "k", "v");
+    const std::string expected = ini.serialize();
+    ASSERT_NE(expected.find("[lf0]\r\nk=0\r\nz=1\r\n\r\n[s1]\r\nk=1\r\n\r\n"), std::string::npos);
+    ASSERT_NE(expected.find("[s151]\r\nk=changed\r\n\r\n[s152]"), std::string::npos);
+    ASSERT_TRUE(expected.ends_with("[s299]\r\nk=299\r\n\r\n[new]\r\nk=v\r\n\r\n"));
+    ini.save();
+    EXPECT_EQ(dir.read("f.ini"), expected);
 }

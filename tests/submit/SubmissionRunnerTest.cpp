@@ -281,7 +281,7 @@ TEST_F(SubmissionRunnerTest, MissingDataFileStopsTheRunAtThatEngine) {
     EXPECT_EQ(view.recorded, (std::vector<std::string>{"Submitted: Alpha", "Submitted: Beta"}));
     EXPECT_EQ(host.messages.back(), "Data file for Gone missing.");
     EXPECT_FALSE(view.last.running);
-    EXPECT_EQ(view.last.enginesLeft, (std::vector<std::string>{"Gone"}));
+    EXPECT_EQ(view.last.enginesLeft, (std::deque<std::string>{"Gone"}));
 }
 
 TEST_F(SubmissionRunnerTest, EmptyListsStillRunEverySite) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <set>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -86,3 +87,17 @@ TEST(FileIo, TheNextWriteRemovesTemporariesOfKilledWriters) {
 }
 
 } // namespace
+
+// Only regular files are read: a folder or a pipe under a data file's name reads as missing, and
+// a pipe nobody writes to does not hold the read up.
+TEST(FileIo, OnlyRegularFilesAreRead) {
+    test::TempDir dir;
+    dir.write("plain.tvx", "[SITE]\r\n");
+    std::filesystem::create_directories(dir / "folder.tvx");
+    ASSERT_EQ(::mkfifo((dir / "pipe.tvx").c_str(), 0600), 0);
+
+    EXPECT_EQ(readFile(dir / "plain.tvx"), std::optional<std::string>("[SITE]\r\n"));
+    EXPECT_EQ(readFile(dir / "missing.tvx"), std::nullopt);
+    EXPECT_EQ(readFile(dir / "folder.tvx"), std::nullopt);
+    EXPECT_EQ(readFile(dir / "pipe.tvx"), std::nullopt);
+}
