@@ -247,6 +247,11 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     failwav_->setText(qs(settings.failureWav));
     indexNow_->setKey(settings.indexNowKey);
     indexNow_->setKeyLocation(settings.indexNowKeyLocation);
+    // The narrow boxes show the start of a long name or address rather than its end; the sound
+    // paths keep showing their file names.
+    for (QLineEdit* edit :
+         {goldname_, goldurl_, proxyserver_, smtpserv_, fromaddr_, emailfrom_, emailsubj_})
+        edit->setCursorPosition(0);
 }
 
 QStringList OptionsPage::customMessage() const {
