@@ -1,28 +1,21 @@
 // Feeds arbitrary bytes to the INI reader, then arbitrary edits to the writer, and checks the
 // dialect's promises: no crash, rewriting is stable, and whatever is written reads back the same,
 // in memory and after a save and a fresh read.
+#include "FuzzCheck.h"
 #include "engines/EngineDefinition.h"
 #include "site/IniFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace torvane;
+using torvane::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // A name or value as the writer stores it: up to its first line break, at most `limit` bytes.
 std::string oneLine(std::string text, size_t limit = IniFile::kMaxLine) {

@@ -1,11 +1,10 @@
 // Feeds arbitrary bytes to the line-list reader and checks what the lists' users rely on: the
 // text splitter and the file reader agree with a plain reading of the lines, a list written
 // reads back the same, and entries appended or erased are the entries read back.
+#include "FuzzCheck.h"
 #include "site/LineList.h"
 #include "util/FileIo.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,15 +12,9 @@
 #include <vector>
 
 using namespace torvane;
+using torvane::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // The rule read the plain way: CR LF and a lone CR become LF, the text is cut at each LF, and a
 // final line end does not start one more line.

@@ -1,27 +1,20 @@
 // Feeds arbitrary bytes to the settings file reader, then arbitrary settings to the writer, and
 // checks what the settings store relies on: no crash, a rewrite is stable, a value set reads back
 // the same, in memory and after the rewrite is read afresh, and values not set stay as they were.
+#include "FuzzCheck.h"
 #include "settings/SettingsFile.h"
 #include "util/AsciiCase.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 
 using namespace torvane;
+using torvane::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool breaksLine(const std::string& text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
