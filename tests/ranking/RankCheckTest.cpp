@@ -246,12 +246,14 @@ TEST_F(RankCheckTest, AnEmptySiteIsAskedToTheFullDepthAndNeverFound) {
 struct FailureCase {
     const char* name;
     Id engine;
-    int failingPage;         // 0 for the first
-    test::TestAnswer answer; // what that page answers
-    std::string caption;     // the engine's caption afterwards
-    std::string message;     // the message box, if any
-    int position;            // the engine's position afterwards (it was 9)
-    bool goesOn;             // the next engine (WebCrawler, ticked) is asked
+    int failingPage; // 0 for the first
+    // What that page answers, made when the row runs: every test of the program would otherwise
+    // build the 50 MB answer at start-up.
+    test::TestAnswer (*answer)();
+    std::string caption; // the engine's caption afterwards
+    std::string message; // the message box, if any
+    int position;        // the engine's position afterwards (it was 9)
+    bool goesOn;         // the next engine (WebCrawler, ticked) is asked
 };
 
 class RankFailureTest : public RankCheckTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -263,7 +265,7 @@ TEST_P(RankFailureTest, Row) {
     view.result.engine(Id::WebCrawler).position = 4;
     for (int i = 0; i < c.failingPage; ++i)
         engines.queue(c.engine, page(resultPage(c.engine, rankEngineInfo(c.engine).pageSize)));
-    engines.queue(c.engine, c.answer);
+    engines.queue(c.engine, c.answer());
 
     const RankCheck::Ending ending = run();
 
@@ -304,20 +306,27 @@ const std::string kTryLater = RankCheck::kTryLater;
 INSTANTIATE_TEST_SUITE_P(
     Rows, RankFailureTest,
     ::testing::Values(
-        FailureCase{"InfoSeekSecondPage", Id::InfoSeek, 1, status(404), kTryLater,
+        FailureCase{"InfoSeekSecondPage", Id::InfoSeek, 1, [] { return status(404); }, kTryLater,
                     "Error   : 151: 404 Not Found", 9, false},
-        FailureCase{"InfoSeekPagePastTheCap", Id::InfoSeek, 0, overLimit(), kTryLater,
+        FailureCase{"InfoSeekPagePastTheCap", Id::InfoSeek, 0, overLimit, kTryLater,
                     "Error   : 63: Answer larger than 20971520 bytes", 9, false},
-        FailureCase{"YahooFound", Id::Yahoo, 1, status(302), RankCheck::kSeeAltaVista, "", 0, true},
-        FailureCase{"YahooOtherError", Id::Yahoo, 0, status(301), kTryLater, "", 9, false},
-        FailureCase{"AltaVista", Id::AltaVista, 2, status(500), kTryLater, "", 9, false},
-        FailureCase{"Lycos", Id::Lycos, 0, status(503), kTryLater, "", 9, false},
-        FailureCase{"AolNetFindFirstPage", Id::AolNetFind, 0, status(404), kTryLater, "", 9, false},
-        FailureCase{"ExciteLaterPage", Id::Excite, 1, status(404), kTryLater, "", 9, false},
-        FailureCase{"HotBotFirstPage", Id::HotBot, 0, status(500), kTryLater, "", 9, false},
+        FailureCase{"YahooFound", Id::Yahoo, 1, [] { return status(302); },
+                    RankCheck::kSeeAltaVista, "", 0, true},
+        FailureCase{"YahooOtherError", Id::Yahoo, 0, [] { return status(301); }, kTryLater, "", 9,
+                    false},
+        FailureCase{"AltaVista", Id::AltaVista, 2, [] { return status(500); }, kTryLater, "", 9,
+                    false},
+        FailureCase{"Lycos", Id::Lycos, 0, [] { return status(503); }, kTryLater, "", 9, false},
+        FailureCase{"AolNetFindFirstPage", Id::AolNetFind, 0, [] { return status(404); }, kTryLater,
+                    "", 9, false},
+        FailureCase{"ExciteLaterPage", Id::Excite, 1, [] { return status(404); }, kTryLater, "", 9,
+                    false},
+        FailureCase{"HotBotFirstPage", Id::HotBot, 0, [] { return status(500); }, kTryLater, "", 9,
+                    false},
         // Pages that come back but hold nothing to find are no failure.
-        FailureCase{"EmptyPage", Id::Lycos, 0, page(""), "Checked Lycos", "", 0, true},
-        FailureCase{"BinaryPage", Id::Lycos, 0, garbage(), "Checked Lycos", "", 0, true}),
+        FailureCase{"EmptyPage", Id::Lycos, 0, [] { return page(""); }, "Checked Lycos", "", 0,
+                    true},
+        FailureCase{"BinaryPage", Id::Lycos, 0, garbage, "Checked Lycos", "", 0, true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(RankCheckTest, WebCrawlerFailureEndsTheCheckToo) {
