@@ -63,9 +63,8 @@ void removeChosen(std::vector<std::string>& chosen, std::optional<std::size_t> c
         chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(*currentRow));
 }
 
-void deleteindex(std::deque<std::string>& enginesLeft) {
-    if (!enginesLeft.empty())
-        enginesLeft.pop_front();
+void deleteindex(EnginesLeft& enginesLeft) {
+    enginesLeft.dropFirst();
 }
 
 std::string enginesToSubmitCaption(std::size_t count) {

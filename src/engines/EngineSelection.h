@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engines/EngineList.h"
+
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +40,7 @@ std::vector<std::string> majorEngines();
 // A double click on Engines to Submit: removes the current entry; nothing when there is none.
 void removeChosen(std::vector<std::string>& chosen, std::optional<std::size_t> currentRow);
 // The run's `deleteindex`: drops the first engine still to go; nothing when the list is empty.
-// The run drops one engine after each, so the list is a deque: dropping costs the same at any
-// length.
-void deleteindex(std::deque<std::string>& enginesLeft);
+void deleteindex(EnginesLeft& enginesLeft);
 
 // Captions.
 std::string enginesToSubmitCaption(std::size_t count); // "12 Engines to be submitted"

@@ -55,7 +55,7 @@ template <typename Entries> void syncList(QListWidget* list, Entries& shown, con
         list->insertItem(static_cast<int>(first), qs(now[first]));
     } else {
         list->clear();
-        for (const std::string& entry : now)
+        for (const auto& entry : now)
             list->addItem(qs(entry));
     }
     shown = now;
@@ -305,8 +305,14 @@ void SubmitTab::showSites() {
     ListBox4_->addItems(qsList(sites_.entries()));
 }
 
-void SubmitTab::showEnginesLeft(const std::deque<std::string>& engines) {
-    syncList(ListBox3_, shownEnginesLeft_, engines);
+void SubmitTab::showEnginesLeft(const EnginesLeft& engines) {
+    // The run redraws after every step; most find the list as shown, or one engine shorter.
+    if (engines.droppedFirstOf(shownEnginesLeft_)) {
+        delete ListBox3_->takeItem(0);
+        shownEnginesLeft_ = engines;
+    } else {
+        syncList(ListBox3_, shownEnginesLeft_, engines);
+    }
     ledn1_->setValue(static_cast<int>(engines.size()));
 }
 
@@ -316,9 +322,9 @@ void SubmitTab::appendSite(const std::string& address) {
 }
 
 void SubmitTab::enginesChanged() {
-    std::vector<std::string> engines = bytesList(form_->enginesToSubmit());
-    showEnginesLeft({engines.begin(), engines.end()});
-    runner().setEnginesLeft(std::move(engines));
+    const EngineList engines = makeEngineList(bytesList(form_->enginesToSubmit()));
+    showEnginesLeft(EnginesLeft(engines));
+    runner().setEnginesLeft(engines);
 }
 
 void SubmitTab::tabEntered() {
@@ -396,7 +402,7 @@ void SubmitTab::BitBtn1Click() {
         return;
     // The run works on copies: the lists may be edited while it runs without disturbing it.
     const std::vector<std::string> sites = sites_.entries();
-    const std::vector<std::string> engines = bytesList(form_->enginesToSubmit());
+    const EngineList engines = makeEngineList(bytesList(form_->enginesToSubmit()));
     try {
         runner().run(sites, engines);
     } catch (const std::exception& error) {

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +79,7 @@ protected:
 private:
     void buildControls();
     void showSites();
-    void showEnginesLeft(const std::deque<std::string>& engines);
+    void showEnginesLeft(const torvane::EnginesLeft& engines);
     void setRunButtons(bool running);
     void saveReport(bool html);
 
@@ -90,7 +89,7 @@ private:
     bool buttonsRunning_ = false;
 
     // What each list widget shows, so a redraw touches only what changed.
-    std::deque<std::string> shownEnginesLeft_;
+    torvane::EnginesLeft shownEnginesLeft_;
     std::vector<std::string> shownSuccesses_, shownFailures_;
 
     QLabel* Label2_ = nullptr;

@@ -123,3 +123,20 @@ TEST_F(LargeFileMemory, ListsOfShortLines) {
     });
     EXPECT_LE(save, bound(kFileSize));
 }
+
+TEST_F(LargeFileMemory, SubmittingToEveryEngineOfALongIndex) {
+    // The run shares the index with the list of engines still to go: a copy of the names for
+    // each took thirteen times the file. "!a" sorts first; it sends nothing (no method the run
+    // knows), so the run goes on to the next engine, whose data file is missing.
+    dir.write("data/sites.tvx", manyLines("!a\r\n", kFileSize,
+                                          [](size_t i) { return std::to_string(i % 7919) + "e"; }));
+    dir.write("data/!a.tvx", "[SITE]\r\nACTION=http://127.0.0.1:9/\r\nMETHOD=PUT\r\nURL=\r\n"
+                             "[Fields]\r\nURL=url\r\n[ExtraFields]\r\nextrafields=0\r\n");
+    test::ChildProcess child(TORVANE_BINARY, {"submit", "--all", "--site", "http://example.com/"},
+                             dir.path(), {{"XDG_CONFIG_HOME", (dir / "config").string()}});
+    ASSERT_EQ(child.wait(std::chrono::seconds(240)), 1) << child.errors();
+    EXPECT_NE(child.output().find("Failed: !a: "), std::string::npos) << child.output();
+    EXPECT_NE(child.errors().find("Data file for 0e missing."), std::string::npos)
+        << child.errors();
+    EXPECT_LE(child.peakMemory(), bound(kFileSize));
+}

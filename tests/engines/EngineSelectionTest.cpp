@@ -50,12 +50,17 @@ TEST(EngineSelection, RemovesTheCurrentEntryAndTheFirstEngineLeft) {
     EXPECT_TRUE(chosen.empty());
     EXPECT_EQ(enginesToSubmitCaption(chosen.size()), "0 Engines to be submitted");
 
-    std::deque<std::string> left = {"Excite", "Yahoo"};
+    const EngineList run = makeEngineList(Names{"Excite", "Yahoo"});
+    EnginesLeft left(run);
+    const EnginesLeft before = left;
     deleteindex(left);
-    EXPECT_EQ(left, std::deque<std::string>{"Yahoo"});
+    EXPECT_EQ(left, Names{"Yahoo"});
+    EXPECT_TRUE(left.droppedFirstOf(before));
+    EXPECT_EQ(before, (Names{"Excite", "Yahoo"})); // a copy shares the names, not the place
     deleteindex(left);
     deleteindex(left);
     EXPECT_TRUE(left.empty());
+    EXPECT_EQ(EnginesLeft(run), before); // the whole list again, for the next site
 }
 
 TEST(EngineSelection, Captions) {
