@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QListView;
 class QListWidget;
 class QPushButton;
 
@@ -89,12 +90,11 @@ private:
     bool buttonsRunning_ = false;
 
     // What each list widget shows, so a redraw touches only what changed.
-    torvane::EnginesLeft shownEnginesLeft_;
     std::vector<std::string> shownSuccesses_, shownFailures_;
 
     QLabel* Label2_ = nullptr;
     LedCounter* ledn1_ = nullptr;
-    QListWidget* ListBox3_ = nullptr;
+    QListView* ListBox3_ = nullptr;
     LedCounter* ledn2_ = nullptr;
     QListWidget* successlist_ = nullptr;
     LedCounter* ledn3_ = nullptr;

@@ -4,6 +4,7 @@
 #include "engines/EngineCatalogue.h"
 #include "site/ProfileStore.h"
 #include "support/ChildProcess.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@ constexpr size_t kBaseline = 40u << 20;
 // What a reader may hold for each byte of the file: the text and its index of lines, and for the
 // engine index a sorted copy of both.
 constexpr size_t kTimesFileSize = 4;
-
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
 
 // About `size` bytes of lines, each made from its number, ended by CR LF.
 std::string manyLines(std::string head, size_t size,
@@ -77,7 +67,7 @@ size_t peakMemoryOf(const std::function<bool()>& work) {
 class LargeFileMemory : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (sanitized())
+        if (test::sanitized())
             GTEST_SKIP() << "the sanitizers' own bookkeeping inflates every allocation";
     }
     static size_t bound(size_t fileSize) { return kTimesFileSize * fileSize + kBaseline; }
