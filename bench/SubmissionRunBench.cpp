@@ -34,17 +34,19 @@ public:
 struct Fixture {
     test::HttpTestServer server;
     test::TempDir dir;
-    std::vector<std::string> engines;
+    std::vector<std::string> names;
+    EngineList engines;
 
     Fixture() {
         for (int i = 0; i < kEngines; ++i) {
             const std::string name = "Engine " + std::to_string(i);
-            engines.push_back(name);
+            names.push_back(name);
             dir.write("data/" + name + ".tvx",
                       "[SITE]\r\nACTION=" + server.url("/ok") +
                           "\r\nMETHOD=POST\r\nURL=http://engine.example/\r\n[Fields]\r\nURL=url\r\n"
                           "TITLE=title\r\n[ExtraFields]\r\nextrafields=0\r\n");
         }
+        engines = makeEngineList(names);
     }
 };
 

@@ -55,13 +55,13 @@ private:
 
 } // namespace
 
-std::vector<std::string> chooseEngines(const std::filesystem::path& baseDir, bool all) {
+EngineList chooseEngines(const std::filesystem::path& baseDir, bool all) {
     // Both come sorted: the catalogue in list order, the major engines sorted on their way.
-    return all ? EngineCatalogue::load(baseDir).strings() : majorEngines();
+    return all ? makeEngineList(EngineCatalogue::load(baseDir)) : makeEngineList(majorEngines());
 }
 
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
-                  const std::vector<std::string>& sites, const std::vector<std::string>& engines) {
+                  const std::vector<std::string>& sites, const EngineList& engines) {
     ConsoleHost host;
     const AppSettings settings = SettingsStore().load();
     ConsoleRunView view(site, settings, loadCustomMessage(baseDir));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/EngineList.h"
 #include "site/SiteRecord.h"
 
 #include <filesystem>
@@ -10,7 +11,7 @@ namespace torvane::app {
 
 // The engines of "Select All Engines" (the whole catalogue) or of "All Major Engines", in the
 // order of the engine lists.
-std::vector<std::string> chooseEngines(const std::filesystem::path& baseDir, bool all);
+EngineList chooseEngines(const std::filesystem::path& baseDir, bool all);
 
 // A whole submission run on the terminal, shared by the commands that start one: the Site Data
 // tab is a record in memory that starts as `site`, the Options tab is the stored settings, each
@@ -18,6 +19,6 @@ std::vector<std::string> chooseEngines(const std::filesystem::path& baseDir, boo
 // "Skipped: NAME"), and Ctrl-C cancels. Returns the command's exit code: 0 when the run
 // completed, 1 when it stopped, 130 when Ctrl-C cancelled it.
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
-                  const std::vector<std::string>& sites, const std::vector<std::string>& engines);
+                  const std::vector<std::string>& sites, const EngineList& engines);
 
 } // namespace torvane::app

@@ -85,14 +85,16 @@ int runSubmit(const std::vector<std::string>& args) {
         return kExitFailed;
     }
 
-    std::vector<std::string> engines;
+    EngineList engines;
     if (options.all || options.major) {
         engines = chooseEngines(baseDir, options.all);
     } else {
+        std::vector<std::string> named;
         for (const std::string& name : options.engines)
-            if (std::find(engines.begin(), engines.end(), name) == engines.end())
-                engines.push_back(name);
-        sortListEntries(engines);
+            if (std::find(named.begin(), named.end(), name) == named.end())
+                named.push_back(name);
+        sortListEntries(named);
+        engines = makeEngineList(named);
     }
 
     return runSubmission(baseDir, site, sites.entries(), engines);

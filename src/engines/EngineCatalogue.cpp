@@ -40,14 +40,17 @@ LineList EngineCatalogue::load(const std::filesystem::path& baseDir) {
     const auto engines = readEngines(baseDir);
     if (!engines)
         return {};
-    const LineList custom = readCustomEngines(baseDir);
+    return sorted(*engines, readCustomEngines(baseDir));
+}
+
+LineList EngineCatalogue::sorted(const LineList& engines, const LineList& custom) {
     // Sorted as eight bytes an entry (its prefix, then where it is), then copied once into a list
     // of their own: the index can hold millions of names.
     const auto entry = [&](uint64_t at) {
-        return at < engines->size() ? (*engines)[at] : custom[at - engines->size()];
+        return at < engines.size() ? engines[at] : custom[at - engines.size()];
     };
-    const size_t count = engines->size() + custom.size();
-    if (engines->text().size() + custom.text().size() + 2 * count >= UINT32_MAX)
+    const size_t count = engines.size() + custom.size();
+    if (engines.text().size() + custom.text().size() + 2 * count >= UINT32_MAX)
         throw std::length_error("The engine lists hold 4 GiB or more");
     std::vector<uint64_t> keys(count);
     for (uint32_t at = 0; at < count; ++at)
@@ -61,11 +64,11 @@ LineList EngineCatalogue::load(const std::filesystem::path& baseDir) {
     for (size_t k = 0; k < count; ++k)
         order[k] = static_cast<uint32_t>(keys[k]);
     std::vector<uint64_t>().swap(keys);
-    LineList sorted;
-    sorted.reserve(engines->text().size() + custom.text().size() + 2 * count, count);
+    LineList list;
+    list.reserve(engines.text().size() + custom.text().size() + 2 * count, count);
     for (uint32_t at : order)
-        sorted.append(entry(at));
-    return sorted;
+        list.append(entry(at));
+    return list;
 }
 
 } // namespace torvane

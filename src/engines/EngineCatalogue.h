@@ -33,6 +33,8 @@ public:
     // Every engine the Engines tab offers: the index followed by the user's engines, in list
     // order (see sortListEntries). Empty when the index is missing.
     static LineList load(const std::filesystem::path& baseDir);
+    // The entries of both lists in list order; entries that compare equal keep their order.
+    static LineList sorted(const LineList& engines, const LineList& custom);
 };
 
 } // namespace torvane

@@ -3,7 +3,6 @@
 #include "util/AsciiCase.h"
 
 #include <algorithm>
-#include <set>
 
 namespace torvane {
 
@@ -34,22 +33,44 @@ void insertSorted(std::vector<std::string>& entries, std::string entry) {
     entries.insert(at, std::move(entry));
 }
 
-void moveSelected(const std::vector<std::string>& available,
-                  const std::vector<std::size_t>& selectedRows, std::vector<std::string>& chosen) {
-    std::set<std::size_t> rows(selectedRows.begin(), selectedRows.end());
-    for (std::size_t row : rows) {
-        if (row >= available.size())
-            break;
-        const std::string& name = available[row];
-        if (std::find(chosen.begin(), chosen.end(), name) == chosen.end())
-            insertSorted(chosen, name);
+LineList moveSelected(const LineList& available, const std::vector<std::size_t>& selectedRows,
+                      const LineList& chosen) {
+    const auto less = [](std::string_view a, std::string_view b) {
+        return listCollationLess(a, b);
+    };
+    // The names to add, in list order and each once. The order is total, so names that compare
+    // equal are the same text.
+    std::vector<std::string_view> added;
+    added.reserve(selectedRows.size());
+    for (std::size_t row : selectedRows)
+        if (row < available.size())
+            added.push_back(available[row]);
+    std::sort(added.begin(), added.end(), less);
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    // Less those already chosen: both lists are in list order, so one walk finds them.
+    auto seen = chosen.begin();
+    LineList fresh;
+    for (std::string_view name : added) {
+        seen = std::lower_bound(seen, chosen.end(), name, less);
+        if (seen == chosen.end() || *seen != name)
+            fresh.append(name);
     }
+    return mergeInListOrder(chosen, fresh);
 }
 
-std::vector<std::string> selectAllEngines(const std::vector<std::string>& available) {
-    std::vector<std::string> chosen = available;
-    sortListEntries(chosen);
-    return chosen;
+LineList mergeInListOrder(const LineList& first, const LineList& second) {
+    LineList merged;
+    merged.reserve(first.text().size() + second.text().size() + 2 * (first.size() + second.size()),
+                   first.size() + second.size());
+    auto next = second.begin();
+    for (std::string_view entry : first) {
+        for (; next != second.end() && listCollationLess(*next, entry); ++next)
+            merged.append(*next);
+        merged.append(entry);
+    }
+    for (; next != second.end(); ++next)
+        merged.append(*next);
+    return merged;
 }
 
 std::vector<std::string> majorEngines() {
@@ -58,14 +79,13 @@ std::vector<std::string> majorEngines() {
     return chosen;
 }
 
-void removeChosen(std::vector<std::string>& chosen, std::optional<std::size_t> currentRow) {
+void removeChosen(LineList& chosen, std::optional<std::size_t> currentRow) {
     if (currentRow && *currentRow < chosen.size())
-        chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(*currentRow));
+        chosen.erase(*currentRow);
 }
 
-void deleteindex(std::deque<std::string>& enginesLeft) {
-    if (!enginesLeft.empty())
-        enginesLeft.pop_front();
+void deleteindex(EnginesLeft& enginesLeft) {
+    enginesLeft.dropFirst();
 }
 
 std::string enginesToSubmitCaption(std::size_t count) {

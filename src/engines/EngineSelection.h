@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engines/EngineList.h"
+
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ bool listCollationLess(std::string_view a, std::string_view b);
 void sortListEntries(std::vector<std::string>& entries);
 // Inserts an entry at its sorted place (after entries that compare equal).
 void insertSorted(std::vector<std::string>& entries, std::string entry);
+// Two lists in list order made one; of entries that compare equal, those of `first` come first.
+LineList mergeInListOrder(const LineList& first, const LineList& second);
 
 // "All Major Engines", in the order they are added (the sorted list does not keep it).
 inline constexpr std::array<std::string_view, 10> kMajorEngines = {
@@ -28,20 +31,18 @@ inline constexpr std::array<std::string_view, 10> kMajorEngines = {
     "Magellan",    "Torvane Search", "Webcrawler", "Alta Vista", "Yahoo"};
 
 // Move Selected (and a double click on Available Engines): each selected entry of `available`,
-// first to last, joins `chosen` unless `chosen` already holds exactly that text (with case).
-// `selectedRows` are positions in `available`, in any order; positions out of range are ignored.
-void moveSelected(const std::vector<std::string>& available,
-                  const std::vector<std::size_t>& selectedRows, std::vector<std::string>& chosen);
-// Select All Engines: every available entry, selected or not, in list order.
-std::vector<std::string> selectAllEngines(const std::vector<std::string>& available);
+// first to last, joins `chosen` at its sorted place unless `chosen` already holds exactly that
+// text (with case); the new choice is returned. `chosen` is in list order. `selectedRows` are
+// positions in `available`, in any order; positions out of range are ignored. Both lists can be
+// the whole engine index: the work grows with their length, not with its square.
+LineList moveSelected(const LineList& available, const std::vector<std::size_t>& selectedRows,
+                      const LineList& chosen);
 // All Major Engines: the ten names in list order, whether or not the catalogue holds them.
 std::vector<std::string> majorEngines();
 // A double click on Engines to Submit: removes the current entry; nothing when there is none.
-void removeChosen(std::vector<std::string>& chosen, std::optional<std::size_t> currentRow);
+void removeChosen(LineList& chosen, std::optional<std::size_t> currentRow);
 // The run's `deleteindex`: drops the first engine still to go; nothing when the list is empty.
-// The run drops one engine after each, so the list is a deque: dropping costs the same at any
-// length.
-void deleteindex(std::deque<std::string>& enginesLeft);
+void deleteindex(EnginesLeft& enginesLeft);
 
 // Captions.
 std::string enginesToSubmitCaption(std::size_t count); // "12 Engines to be submitted"

@@ -30,7 +30,7 @@ void countDone(SubmissionRun& run) {
 
 } // namespace
 
-SubmissionOutcome recordoutcome(SubmissionRun& run, std::deque<std::string>& enginesLeft,
+SubmissionOutcome recordoutcome(SubmissionRun& run, EnginesLeft& enginesLeft,
                                 const SubmissionRequest& request, const HttpResult& result) {
     const std::string& engine = run.currentEngine;
 

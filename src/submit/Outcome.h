@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engines/EngineList.h"
 #include "submit/HttpTransport.h"
 #include "submit/SubmissionRequest.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -40,7 +40,7 @@ struct SubmissionOutcome {
 //
 // No display, no sound and no log: the caller shows the outcome, then logs it (logoutcome) and
 // plays the sound.
-SubmissionOutcome recordoutcome(SubmissionRun& run, std::deque<std::string>& enginesLeft,
+SubmissionOutcome recordoutcome(SubmissionRun& run, EnginesLeft& enginesLeft,
                                 const SubmissionRequest& request, const HttpResult& result);
 
 // Appends the outcome to the log while the log exists: the failure record for Failed, the skip

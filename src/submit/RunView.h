@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engines/EngineList.h"
 #include "settings/AppSettings.h"
 #include "site/ProfileStore.h"
 #include "site/SiteRecord.h"
 #include "submit/Outcome.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,10 +27,10 @@ struct RunDisplay {
     std::string currentEngine;   // currentenginel
     bool lampOn = false;         // Led
     LampColour lampColour = LampColour::Green;
-    int gaugeMax = 0;                    // maximum of ProgressBar1 and ProgressBar2
-    bool running = false;                // buttons: running state, or idle
-    std::deque<std::string> enginesLeft; // ListBox3, engines still to submit
-    bool sitesCaptionRed = false;        // sitestosubmitl
+    int gaugeMax = 0;             // maximum of ProgressBar1 and ProgressBar2
+    bool running = false;         // buttons: running state, or idle
+    EnginesLeft enginesLeft;      // ListBox3, engines still to submit
+    bool sitesCaptionRed = false; // sitestosubmitl
     std::string sitesCaption = "Sites to submit:";
 };
 

@@ -11,7 +11,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <iterator>
 
 namespace torvane {
 
@@ -48,7 +47,7 @@ public:
         : owner_(owner), store_(std::move(baseDir)), host_(host), view_(view), transport_(host),
           errorLog_() {}
 
-    Ending run(const std::vector<std::string>& sites, const std::vector<std::string>& engines);
+    Ending run(const std::vector<std::string>& sites, const EngineList& engines);
     void cancel();
     void skip();
     void pause();
@@ -62,9 +61,9 @@ private:
     void show() { view_.showRun(owner_.display_, owner_.state_); }
     std::string timeNow() { return host_.longTime(host_.now()); }
 
-    Step runSite(const std::string& site, const std::vector<std::string>& engines);
+    Step runSite(const std::string& site, const EngineList& engines);
     Step runEngine(const std::string& engine);
-    Step endSite(const std::vector<std::string>& engines);
+    Step endSite(const EngineList& engines);
     void finishRun();
     void showCancelled();
     Ending endCancelled();
@@ -86,8 +85,8 @@ SubmissionRunner::SubmissionRunner(std::filesystem::path baseDir, Host& host, Ru
 SubmissionRunner::~SubmissionRunner() = default;
 
 SubmissionRunner::Ending SubmissionRunner::run(const std::vector<std::string>& sites,
-                                               const std::vector<std::string>& engines) {
-    return impl_->run(sites, engines);
+                                               EngineList engines) {
+    return impl_->run(sites, engines ? std::move(engines) : makeEngineList(LineList{}));
 }
 
 void SubmissionRunner::cancel() {
@@ -100,9 +99,8 @@ void SubmissionRunner::pause() {
     impl_->pause();
 }
 
-void SubmissionRunner::setEnginesLeft(std::vector<std::string> engines) {
-    display_.enginesLeft.assign(std::make_move_iterator(engines.begin()),
-                                std::make_move_iterator(engines.end()));
+void SubmissionRunner::setEnginesLeft(EngineList engines) {
+    display_.enginesLeft = EnginesLeft(std::move(engines));
 }
 
 void SubmissionRunner::setProxy(std::string server, int port) {
@@ -115,7 +113,7 @@ void SubmissionRunner::Impl::setResting() {
 }
 
 SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::string>& sites,
-                                                     const std::vector<std::string>& engines) {
+                                                     const EngineList& engines) {
     // Import and AutoRun has put its window away itself; the run only clears its flag.
     view_.takeStartedByBatch();
     host_.showMessage(kConnectionPrompt);
@@ -151,8 +149,8 @@ SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::stri
     return Ending::Completed;
 }
 
-SubmissionRunner::Impl::Step
-SubmissionRunner::Impl::runSite(const std::string& site, const std::vector<std::string>& engines) {
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::runSite(const std::string& site,
+                                                             const EngineList& engines) {
     state().successList.clear();
     state().failureList.clear();
     display().gaugeMax = static_cast<int>(display().enginesLeft.size());
@@ -168,9 +166,10 @@ SubmissionRunner::Impl::runSite(const std::string& site, const std::vector<std::
         view_.loadProfile(store_.readprofile(state().currentProfile));
     // Without a profile the site goes out with whatever the Site Data tab holds.
 
-    const size_t engineCount = engines.size();
+    // Each name is copied as its turn comes: the list may be the whole engine index.
+    const size_t engineCount = engines->size();
     for (size_t i = 0; i < engineCount; ++i) {
-        const Step step = runEngine(engines[i]);
+        const Step step = runEngine(std::string((*engines)[i]));
         if (step != Step::Continue)
             return step;
     }
@@ -258,15 +257,14 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     return state().cancelRequested ? Step::Cancelled : Step::Continue;
 }
 
-SubmissionRunner::Impl::Step
-SubmissionRunner::Impl::endSite(const std::vector<std::string>& engines) {
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::endSite(const EngineList& engines) {
     AppSettings settings = view_.settings();
     playIfOn(host_, settings.wavSiteRun, settings.siteRunWav);
     host_.processEvents();
 
     state().completed = 0;
     state().remaining = 0;
-    display().enginesLeft.assign(engines.begin(), engines.end());
+    display().enginesLeft = EnginesLeft(engines);
     display().lampOn = false;
     show();
     if (state().cancelRequested)

@@ -24,7 +24,7 @@ public:
     ~SubmissionRunner();
 
     // Submit!: runs `sites` (full addresses) against `engines` (engine names), both in list order.
-    Ending run(const std::vector<std::string>& sites, const std::vector<std::string>& engines);
+    Ending run(const std::vector<std::string>& sites, EngineList engines);
 
     void cancel(); // Cancel
     void skip();   // Skip
@@ -36,7 +36,7 @@ public:
     void setProxy(std::string server, int port);
 
     // The engines still to submit; kept equal to the engine list outside a run.
-    void setEnginesLeft(std::vector<std::string> engines);
+    void setEnginesLeft(EngineList engines);
 
     const SubmissionRun& state() const { return state_; }
     SubmissionRun& state() { return state_; }

@@ -1,48 +1,57 @@
 #include "ui/EnginesPage.h"
 
+#include "engines/EngineCatalogue.h"
 #include "engines/EngineSelection.h"
+#include "ui/EngineListModel.h"
 #include "ui/HelpContext.h"
 #include "ui/MainWindow.h"
 #include "ui/SubmitTab.h"
 #include "ui/Text.h"
 
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace torvane::ui {
 
 namespace {
 
-QStringList entries(const QListWidget* list) {
-    QStringList result;
-    for (int i = 0; i < list->count(); ++i)
-        result << list->item(i)->text();
-    return result;
-}
-
-// The lists hold their entries in the core's one collation, so the Submit tab's copy agrees.
-QStringList sorted(const QStringList& list) {
-    std::vector<std::string> lines = bytesList(list);
-    sortListEntries(lines);
-    return qsList(lines);
+// The selected rows as ranges of first and last row, in order, overlaps joined: a selection of
+// the whole index is one range, not millions of rows.
+std::vector<std::pair<size_t, size_t>> selectedRanges(const QListView* list) {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for (const QItemSelectionRange& range : list->selectionModel()->selection())
+        if (range.isValid())
+            ranges.emplace_back(size_t(range.top()), size_t(range.bottom()));
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<size_t, size_t>> joined;
+    for (const auto& range : ranges) {
+        if (!joined.empty() && range.first <= joined.back().second + 1)
+            joined.back().second = std::max(joined.back().second, range.second);
+        else
+            joined.push_back(range);
+    }
+    return joined;
 }
 
 } // namespace
 
 EnginesPage::EnginesPage(TForm1* form, QWidget* parent)
-    : QWidget(parent), form_(form), listBox1_(new QListWidget(this)),
-      listBox2_(new QListWidget(this)),
+    : QWidget(parent), form_(form), available_(makeEngineList(LineList{})), chosen_(available_),
+      listBox1_(newEngineListView(QStringLiteral("ListBox1"), this)),
+      listBox2_(newEngineListView(QStringLiteral("ListBox2"), this)),
       label1_(new QLabel(QStringLiteral("Available Engines:"), this)),
       label3_(new QLabel(QStringLiteral("Engines to Submit"), this)) {
     setObjectName("TabSheet2");
-    listBox1_->setObjectName("ListBox1");
     listBox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listBox1_->setToolTip("Listing of all Available Engines and Directories.");
     setHelpContext(listBox1_, 1015);
-    listBox2_->setObjectName("ListBox2");
     listBox2_->setToolTip("Listing of all engines you have selected for submission.  To deselect "
                           "an engine, double click on it.");
     setHelpContext(listBox2_, 1015);
@@ -79,9 +88,10 @@ EnginesPage::EnginesPage(TForm1* form, QWidget* parent)
     }
     buttonColumn->addStretch(1);
 
-    connect(listBox1_, &QListWidget::itemSelectionChanged, this, &EnginesPage::ListBox1Click);
-    connect(listBox1_, &QListWidget::itemDoubleClicked, this, &EnginesPage::Button1Click);
-    connect(listBox2_, &QListWidget::itemDoubleClicked, this, &EnginesPage::ListBox2DblClick);
+    connect(listBox1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &EnginesPage::ListBox1Click);
+    connect(listBox1_, &QListView::doubleClicked, this, &EnginesPage::Button1Click);
+    connect(listBox2_, &QListView::doubleClicked, this, &EnginesPage::ListBox2DblClick);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
@@ -95,26 +105,25 @@ EnginesPage::EnginesPage(TForm1* form, QWidget* parent)
     layout->setColumnStretch(2, 1);
 }
 
-QStringList EnginesPage::available() const {
-    return entries(listBox1_);
+// The lists hold their entries in the core's one collation, so the Submit tab's copy agrees.
+void EnginesPage::setAvailable(LineList engines) {
+    const LineList read = std::move(engines); // let go as soon as it is sorted
+    available_ = makeEngineList(EngineCatalogue::sorted(read, {}));
+    engineModelOf(listBox1_)->show(available_);
 }
 
-void EnginesPage::setAvailable(const QStringList& engines) {
-    listBox1_->clear();
-    listBox1_->addItems(sorted(engines));
+void EnginesPage::addAvailable(const LineList& engines) {
+    if (engines.empty())
+        return;
+    // The few added are sorted alone and merged in: the available list can be millions long.
+    available_ =
+        makeEngineList(mergeInListOrder(*available_, EngineCatalogue::sorted(engines, {})));
+    engineModelOf(listBox1_)->show(available_);
 }
 
-void EnginesPage::addAvailable(const QStringList& engines) {
-    setAvailable(available() + engines);
-}
-
-QStringList EnginesPage::chosen() const {
-    return entries(listBox2_);
-}
-
-void EnginesPage::setChosen(const QStringList& engines) {
-    listBox2_->clear();
-    listBox2_->addItems(sorted(engines));
+void EnginesPage::setChosen(EngineList engines) {
+    chosen_ = std::move(engines);
+    engineModelOf(listBox2_)->show(chosen_);
 }
 
 void EnginesPage::setButtonsEnabled(bool enabled) {
@@ -123,7 +132,7 @@ void EnginesPage::setButtonsEnabled(bool enabled) {
 }
 
 void EnginesPage::showAvailableCount() {
-    label1_->setText(qs(availableEnginesCaption(size_t(listBox1_->count()))));
+    label1_->setText(qs(availableEnginesCaption(available_->size())));
 }
 
 // The Submit tab's caption over its copy of the list.
@@ -135,50 +144,52 @@ void EnginesPage::showEnginesToSubmitCaption() {
 // ListBox2 changed: the Submit tab's copy follows, and the count is shown.
 void EnginesPage::chosenChanged() {
     form_->submitTab()->enginesChanged();
-    label3_->setText(qs(enginesToSubmitCaption(size_t(listBox2_->count()))));
+    label3_->setText(qs(enginesToSubmitCaption(chosen_->size())));
 }
 
 void EnginesPage::Button1Click() {
     std::vector<size_t> rows;
-    for (int i = 0; i < listBox1_->count(); ++i)
-        if (listBox1_->item(i)->isSelected())
-            rows.push_back(size_t(i));
-    std::vector<std::string> chosenList = bytesList(chosen());
-    moveSelected(bytesList(available()), rows, chosenList);
-    setChosen(qsList(chosenList));
+    for (const auto& [first, last] : selectedRanges(listBox1_))
+        for (size_t row = first; row <= last; ++row)
+            rows.push_back(row);
+    setChosen(makeEngineList(moveSelected(*available_, rows, *chosen_)));
     chosenChanged();
 }
 
 void EnginesPage::Button2Click() {
-    setChosen(qsList(selectAllEngines(bytesList(available()))));
+    // Every available engine, selected or not: the list is in list order already, so it is
+    // shared as it is.
+    setChosen(available_);
     chosenChanged();
     showEnginesToSubmitCaption();
     form_->showPage(TForm1::Page::Submit);
 }
 
 void EnginesPage::BitBtn5Click() {
-    setChosen(qsList(majorEngines()));
+    setChosen(makeEngineList(majorEngines()));
     chosenChanged();
     showEnginesToSubmitCaption();
 }
 
 void EnginesPage::Button3Click() {
-    listBox2_->clear();
+    setChosen(makeEngineList(LineList{}));
     chosenChanged();
 }
 
 void EnginesPage::ListBox1Click() {
-    const auto selected = size_t(listBox1_->selectedItems().size());
-    label1_->setText(qs(selectionCaption(selected, size_t(listBox1_->count()))));
+    size_t selected = 0;
+    for (const auto& [first, last] : selectedRanges(listBox1_))
+        selected += last - first + 1;
+    label1_->setText(qs(selectionCaption(selected, available_->size())));
 }
 
 void EnginesPage::ListBox2DblClick() {
     std::optional<size_t> row;
-    if (listBox2_->currentRow() >= 0)
-        row = size_t(listBox2_->currentRow());
-    std::vector<std::string> chosenList = bytesList(chosen());
+    if (listBox2_->currentIndex().isValid())
+        row = size_t(listBox2_->currentIndex().row());
+    LineList chosenList = *chosen_;
     removeChosen(chosenList, row);
-    setChosen(qsList(chosenList));
+    setChosen(makeEngineList(std::move(chosenList)));
     chosenChanged();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QStringList>
+#include "engines/EngineList.h"
+
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace torvane::ui {
@@ -17,11 +18,13 @@ class EnginesPage : public QWidget {
 public:
     explicit EnginesPage(TForm1* form, QWidget* parent = nullptr);
 
-    QStringList available() const;
-    // The catalogue; kept sorted.
-    void setAvailable(const QStringList& engines);
-    void addAvailable(const QStringList& engines);
-    QStringList chosen() const;
+    // The catalogue, kept in list order. The lists are shared, never copied: the engine index
+    // can hold millions of names.
+    const EngineList& available() const { return available_; }
+    void setAvailable(LineList engines);
+    void addAvailable(const LineList& engines);
+    // Engines to Submit (ListBox2), in list order.
+    const EngineList& chosen() const { return chosen_; }
 
     void setButtonsEnabled(bool enabled);
     // "N Search Engines Available", when the page control takes the focus.
@@ -35,13 +38,15 @@ public:
     void ListBox2DblClick();
 
 private:
-    void setChosen(const QStringList& engines);
+    void setChosen(EngineList engines);
     void chosenChanged();
     void showEnginesToSubmitCaption();
 
     TForm1* form_;
-    QListWidget* listBox1_;
-    QListWidget* listBox2_;
+    EngineList available_;
+    EngineList chosen_;
+    QListView* listBox1_;
+    QListView* listBox2_;
     QLabel* label1_;
     QLabel* label3_;
     QList<QPushButton*> buttons_;

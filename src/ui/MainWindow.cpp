@@ -133,17 +133,17 @@ void TForm1::FormCreate() {
             return;
         }
         siteData_->setCategories(qsList(*categories));
-        const auto engines = EngineCatalogue::readEngines(baseDir_);
+        auto engines = EngineCatalogue::readEngines(baseDir_);
         if (!engines) {
             host_.showMessage(EngineCatalogue::kEnginesMissing);
             return;
         }
-        engines_->setAvailable(qsList(*engines));
+        engines_->setAvailable(std::move(*engines));
         search_->chooseEngine(RankEngineId::InfoSeek);
         setSiteRecord(ProfileStore(baseDir_).readLastSite());
         checkDataVersion();
         options_->setCustomMessage(qsList(loadCustomMessage(baseDir_)));
-        engines_->addAvailable(qsList(EngineCatalogue::readCustomEngines(baseDir_)));
+        engines_->addAvailable(EngineCatalogue::readCustomEngines(baseDir_));
     } catch (const std::exception& error) {
         host_.showError(error.what());
     }
@@ -209,7 +209,7 @@ void TForm1::applyProxy() {
     submit_->runner().setProxy(options_->proxyServer(), proxyPortNumber());
 }
 
-QStringList TForm1::enginesToSubmit() const {
+const EngineList& TForm1::enginesToSubmit() const {
     return engines_->chosen();
 }
 

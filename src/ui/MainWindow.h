@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/EngineList.h"
 #include "host/QuietHost.h"
 #include "settings/AppSettings.h"
 #include "site/SiteRecord.h"
@@ -68,7 +69,7 @@ public:
     // Copies the proxy boxes into the submission transport (at start-up, and at every change of
     // `proxyserver` or of `proxyport` to a whole number, during a run too).
     void applyProxy();
-    QStringList enginesToSubmit() const; // ListBox2 in order
+    const EngineList& enginesToSubmit() const; // ListBox2 in order
     // Button1, Button2, BitBtn5, Button3.
     void setEngineButtonsEnabled(bool enabled);
     QtHost& host();

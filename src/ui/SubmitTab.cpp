@@ -8,6 +8,7 @@
 #include "submit/SubmissionRunner.h"
 #include "ui/BatchDialogs.h"
 #include "ui/EmailReportDialog.h"
+#include "ui/EngineListModel.h"
 #include "ui/HelpContext.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsPage.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -113,7 +115,7 @@ SubmitTab::SubmitTab(TForm1* form, QWidget* parent) : QWidget(parent), form_(for
     // Every change of tab shows the engine count anew.
     connect(form_, &TForm1::pageChanged, this, [this] {
         Label2_->setText(QStringLiteral("Engines to Submit:"));
-        ledn1_->setValue(ListBox3_->count());
+        ledn1_->setValue(engineModelOf(ListBox3_)->rowCount());
     });
 }
 
@@ -122,7 +124,7 @@ SubmitTab::~SubmitTab() = default;
 void SubmitTab::buildControls() {
     // The three lists across the top: engines still to submit, successes, failures.
     auto* lists = new QHBoxLayout;
-    const auto listColumn = [&](QLabel* caption, LedCounter* counter, QListWidget* list) {
+    const auto listColumn = [&](QLabel* caption, LedCounter* counter, QListView* list) {
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         auto* header = new QHBoxLayout;
@@ -135,7 +137,7 @@ void SubmitTab::buildControls() {
     };
     Label2_ = named(new QLabel(QStringLiteral("Engines to Submit"), this), "Label2");
     ledn1_ = named(new LedCounter(this), "ledn1");
-    ListBox3_ = named(new QListWidget(this), "ListBox3");
+    ListBox3_ = newEngineListView(QStringLiteral("ListBox3"), this);
     ListBox3_->setToolTip(QStringLiteral("Listing of all engines that will be submitted."));
     setHelpContext(ListBox3_, 1016);
     listColumn(Label2_, ledn1_, ListBox3_);
@@ -305,8 +307,8 @@ void SubmitTab::showSites() {
     ListBox4_->addItems(qsList(sites_.entries()));
 }
 
-void SubmitTab::showEnginesLeft(const std::deque<std::string>& engines) {
-    syncList(ListBox3_, shownEnginesLeft_, engines);
+void SubmitTab::showEnginesLeft(const EnginesLeft& engines) {
+    engineModelOf(ListBox3_)->show(engines);
     ledn1_->setValue(static_cast<int>(engines.size()));
 }
 
@@ -316,9 +318,9 @@ void SubmitTab::appendSite(const std::string& address) {
 }
 
 void SubmitTab::enginesChanged() {
-    std::vector<std::string> engines = bytesList(form_->enginesToSubmit());
-    showEnginesLeft({engines.begin(), engines.end()});
-    runner().setEnginesLeft(std::move(engines));
+    const EngineList& engines = form_->enginesToSubmit();
+    showEnginesLeft(EnginesLeft(engines));
+    runner().setEnginesLeft(engines);
 }
 
 void SubmitTab::tabEntered() {
@@ -394,9 +396,10 @@ void SubmitTab::setRunButtons(bool running) {
 void SubmitTab::BitBtn1Click() {
     if (running())
         return;
-    // The run works on copies: the lists may be edited while it runs without disturbing it.
+    // The run works on a copy of the sites and on the engine list of the moment, which no edit
+    // changes (ListBox2 gets a new list), so the lists may be edited while it runs.
     const std::vector<std::string> sites = sites_.entries();
-    const std::vector<std::string> engines = bytesList(form_->enginesToSubmit());
+    const EngineList engines = form_->enginesToSubmit();
     try {
         runner().run(sites, engines);
     } catch (const std::exception& error) {

@@ -5,13 +5,13 @@
 
 #include <QWidget>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QLabel;
+class QListView;
 class QListWidget;
 class QPushButton;
 
@@ -80,7 +80,7 @@ protected:
 private:
     void buildControls();
     void showSites();
-    void showEnginesLeft(const std::deque<std::string>& engines);
+    void showEnginesLeft(const torvane::EnginesLeft& engines);
     void setRunButtons(bool running);
     void saveReport(bool html);
 
@@ -90,12 +90,11 @@ private:
     bool buttonsRunning_ = false;
 
     // What each list widget shows, so a redraw touches only what changed.
-    std::deque<std::string> shownEnginesLeft_;
     std::vector<std::string> shownSuccesses_, shownFailures_;
 
     QLabel* Label2_ = nullptr;
     LedCounter* ledn1_ = nullptr;
-    QListWidget* ListBox3_ = nullptr;
+    QListView* ListBox3_ = nullptr;
     LedCounter* ledn2_ = nullptr;
     QListWidget* successlist_ = nullptr;
     LedCounter* ledn3_ = nullptr;

@@ -4,6 +4,7 @@
 #include "engines/EngineCatalogue.h"
 #include "site/ProfileStore.h"
 #include "support/ChildProcess.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@ constexpr size_t kBaseline = 40u << 20;
 // What a reader may hold for each byte of the file: the text and its index of lines, and for the
 // engine index a sorted copy of both.
 constexpr size_t kTimesFileSize = 4;
-
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
 
 // About `size` bytes of lines, each made from its number, ended by CR LF.
 std::string manyLines(std::string head, size_t size,
@@ -77,7 +67,7 @@ size_t peakMemoryOf(const std::function<bool()>& work) {
 class LargeFileMemory : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (sanitized())
+        if (test::sanitized())
             GTEST_SKIP() << "the sanitizers' own bookkeeping inflates every allocation";
     }
     static size_t bound(size_t fileSize) { return kTimesFileSize * fileSize + kBaseline; }
@@ -122,4 +112,21 @@ TEST_F(LargeFileMemory, ListsOfShortLines) {
         return urls[urls.size() - 1] == "http://new.example/" && urls[0] == "h0";
     });
     EXPECT_LE(save, bound(kFileSize));
+}
+
+TEST_F(LargeFileMemory, SubmittingToEveryEngineOfALongIndex) {
+    // The run shares the index with the list of engines still to go: a copy of the names for
+    // each took thirteen times the file. "!a" sorts first; it sends nothing (no method the run
+    // knows), so the run goes on to the next engine, whose data file is missing.
+    dir.write("data/sites.tvx", manyLines("!a\r\n", kFileSize,
+                                          [](size_t i) { return std::to_string(i % 7919) + "e"; }));
+    dir.write("data/!a.tvx", "[SITE]\r\nACTION=http://127.0.0.1:9/\r\nMETHOD=PUT\r\nURL=\r\n"
+                             "[Fields]\r\nURL=url\r\n[ExtraFields]\r\nextrafields=0\r\n");
+    test::ChildProcess child(TORVANE_BINARY, {"submit", "--all", "--site", "http://example.com/"},
+                             dir.path(), {{"XDG_CONFIG_HOME", (dir / "config").string()}});
+    ASSERT_EQ(child.wait(std::chrono::seconds(240)), 1) << child.errors();
+    EXPECT_NE(child.output().find("Failed: !a: "), std::string::npos) << child.output();
+    EXPECT_NE(child.errors().find("Data file for 0e missing."), std::string::npos)
+        << child.errors();
+    EXPECT_LE(child.peakMemory(), bound(kFileSize));
 }

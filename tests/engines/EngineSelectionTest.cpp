@@ -16,23 +16,43 @@ TEST(EngineSelection, SortsAlphabeticallyWithoutCaseAndTotally) {
     EXPECT_EQ(reversed, names); // ties do not depend on where the entries came from
 }
 
-TEST(EngineSelection, MoveSelectedAddsEachSelectedNameOnceInListOrder) {
-    const Names available = {"Alta Vista", "Excite", "Lycos", "Yahoo"};
-    Names chosen = {"lycos"};
-    moveSelected(available, {3, 2, 0, 2, 99}, chosen);
-    EXPECT_EQ(chosen, (Names{"Alta Vista", "Lycos", "lycos", "Yahoo"}));
-    moveSelected(available, {0, 2}, chosen); // already there: nothing twice
-    EXPECT_EQ(chosen.size(), 4u);
-    moveSelected(available, {}, chosen);
-    EXPECT_EQ(chosen.size(), 4u);
+namespace {
+
+LineList listOf(const Names& names) {
+    return *makeEngineList(names);
 }
 
-TEST(EngineSelection, SelectAllThenMoveAddsNothing) {
-    const Names available = {"Yahoo", "Excite", "Alta Vista"};
-    Names chosen = selectAllEngines(available);
-    EXPECT_EQ(chosen, (Names{"Alta Vista", "Excite", "Yahoo"}));
-    moveSelected(available, {0, 1, 2}, chosen);
-    EXPECT_EQ(chosen.size(), available.size());
+} // namespace
+
+TEST(EngineSelection, MoveSelectedAddsEachSelectedNameOnceInListOrder) {
+    const LineList available = listOf({"Alta Vista", "Excite", "Excite", "Lycos", "Yahoo"});
+    LineList chosen = listOf({"Excite", "lycos"});
+    chosen = moveSelected(available, {4, 3, 0, 3, 99, 1, 2}, chosen);
+    EXPECT_EQ(chosen, (Names{"Alta Vista", "Excite", "Lycos", "lycos", "Yahoo"}));
+    chosen = moveSelected(available, {0, 3}, chosen); // already there: nothing twice
+    EXPECT_EQ(chosen.size(), 5u);
+    chosen = moveSelected(available, {}, chosen);
+    EXPECT_EQ(chosen.size(), 5u);
+    // Select All Engines shares the available list, duplicates and all; moving adds nothing.
+    EXPECT_EQ(moveSelected(available, {0, 1, 2, 3, 4}, available), available);
+}
+
+TEST(EngineSelection, MoveSelectedMergesAWholeIndexInOneWalk) {
+    Names all;
+    for (int i = 0; i < 200000; ++i)
+        all.push_back("engine " + std::to_string(i));
+    sortListEntries(all);
+    const LineList available = listOf(all);
+    std::vector<size_t> odd, every;
+    for (size_t row = 0; row < all.size(); ++row) {
+        every.push_back(row);
+        if (row % 2)
+            odd.push_back(row);
+    }
+    // Inserting one name at a time into a list of this length took minutes.
+    const LineList half = moveSelected(available, odd, LineList{});
+    EXPECT_EQ(half.size(), all.size() / 2);
+    EXPECT_EQ(moveSelected(available, every, half), available);
 }
 
 TEST(EngineSelection, MajorEnginesAreTheTenNamesSorted) {
@@ -42,7 +62,7 @@ TEST(EngineSelection, MajorEnginesAreTheTenNamesSorted) {
 }
 
 TEST(EngineSelection, RemovesTheCurrentEntryAndTheFirstEngineLeft) {
-    Names chosen = {"Excite"};
+    LineList chosen = listOf({"Excite"});
     removeChosen(chosen, std::nullopt);
     removeChosen(chosen, 5);
     EXPECT_EQ(chosen.size(), 1u);
@@ -50,12 +70,17 @@ TEST(EngineSelection, RemovesTheCurrentEntryAndTheFirstEngineLeft) {
     EXPECT_TRUE(chosen.empty());
     EXPECT_EQ(enginesToSubmitCaption(chosen.size()), "0 Engines to be submitted");
 
-    std::deque<std::string> left = {"Excite", "Yahoo"};
+    const EngineList run = makeEngineList(Names{"Excite", "Yahoo"});
+    EnginesLeft left(run);
+    const EnginesLeft before = left;
     deleteindex(left);
-    EXPECT_EQ(left, std::deque<std::string>{"Yahoo"});
+    EXPECT_EQ(left, Names{"Yahoo"});
+    EXPECT_TRUE(left.droppedFirstOf(before));
+    EXPECT_EQ(before, (Names{"Excite", "Yahoo"})); // a copy shares the names, not the place
     deleteindex(left);
     deleteindex(left);
     EXPECT_TRUE(left.empty());
+    EXPECT_EQ(EnginesLeft(run), before); // the whole list again, for the next site
 }
 
 TEST(EngineSelection, Captions) {

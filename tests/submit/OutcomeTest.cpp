@@ -54,7 +54,7 @@ protected:
     TempDir dir;
     ErrorLog log{dir / "error.log"};
     SubmissionRun run;
-    std::deque<std::string> enginesLeft{"Engine", "Next", "Last"};
+    EnginesLeft enginesLeft{makeEngineList(std::vector<std::string>{"Engine", "Next", "Last"})};
 };
 
 struct ClassCase {
@@ -101,7 +101,7 @@ TEST_F(OutcomeTest, ClassesEachAnswer) {
         fresh.currentEngine = "Engine";
         fresh.skipRequested = c.skip;
         fresh.remaining = 3;
-        std::deque<std::string> left{"Engine", "Next", "Last"};
+        EnginesLeft left{makeEngineList(std::vector<std::string>{"Engine", "Next", "Last"})};
         const SubmissionOutcome outcome = recordoutcome(fresh, left, request(c.method), c.result);
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.message, c.message);
@@ -123,7 +123,7 @@ TEST_F(OutcomeTest, ClassesEachAnswer) {
         }
         EXPECT_EQ(fresh.completed, 1);
         EXPECT_EQ(fresh.remaining, 2);
-        EXPECT_EQ(left, (std::deque<std::string>{"Next", "Last"}));
+        EXPECT_EQ(left, (std::vector<std::string>{"Next", "Last"}));
     }
 }
 
@@ -140,14 +140,14 @@ TEST_F(OutcomeTest, CancelledSkipEntersNoListOrCount) {
     EXPECT_TRUE(run.failureList.empty());
     EXPECT_EQ(run.completed, 0);
     EXPECT_EQ(run.remaining, 3);
-    EXPECT_EQ(enginesLeft, (std::deque<std::string>{"Next", "Last"}));
+    EXPECT_EQ(enginesLeft, (std::vector<std::string>{"Next", "Last"}));
     EXPECT_EQ(dir.read("error.log"),
               "Torvane Error Log...\r\n" + separator + "\r\nUser Skipped Engine: Engine\r\n");
 
     // When the answer came back before the cancel was seen, the engine stays among those to do.
-    std::deque<std::string> left{"Engine", "Next"};
+    EnginesLeft left{makeEngineList(std::vector<std::string>{"Engine", "Next"})};
     recordoutcome(run, left, request(), answered());
-    EXPECT_EQ(left, (std::deque<std::string>{"Engine", "Next"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Engine", "Next"}));
 }
 
 TEST_F(OutcomeTest, ListsStaySortedWithoutRegardToCase) {

@@ -75,8 +75,9 @@ protected:
 
     SubmissionRunner::Ending run(const std::vector<std::string>& sites,
                                  const std::vector<std::string>& engines) {
-        runner.setEnginesLeft(engines);
-        return runner.run(sites, engines);
+        const EngineList list = makeEngineList(engines);
+        runner.setEnginesLeft(list);
+        return runner.run(sites, list);
     }
 
     test::TempDir dir;
@@ -281,7 +282,7 @@ TEST_F(SubmissionRunnerTest, MissingDataFileStopsTheRunAtThatEngine) {
     EXPECT_EQ(view.recorded, (std::vector<std::string>{"Submitted: Alpha", "Submitted: Beta"}));
     EXPECT_EQ(host.messages.back(), "Data file for Gone missing.");
     EXPECT_FALSE(view.last.running);
-    EXPECT_EQ(view.last.enginesLeft, (std::deque<std::string>{"Gone"}));
+    EXPECT_EQ(view.last.enginesLeft, (std::vector<std::string>{"Gone"}));
 }
 
 TEST_F(SubmissionRunnerTest, EmptyListsStillRunEverySite) {

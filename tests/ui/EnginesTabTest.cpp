@@ -4,26 +4,16 @@
 
 #include "engines/EngineSelection.h"
 #include "ui/EnginesPage.h"
+#include "ui/Text.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 
 using namespace torvane;
 using namespace torvane::test;
-
-namespace {
-
-QStringList entries(const QListWidget* list) {
-    QStringList result;
-    for (int i = 0; i < list->count(); ++i)
-        result << list->item(i)->text();
-    return result;
-}
-
-} // namespace
 
 class EnginesTabTest : public QObject {
     Q_OBJECT
@@ -40,8 +30,8 @@ private:
     ConfigHome config_;
     std::unique_ptr<TempDir> base_;
     std::unique_ptr<Window> window_;
-    QListWidget* available_ = nullptr;
-    QListWidget* chosen_ = nullptr;
+    QListView* available_ = nullptr;
+    QListView* chosen_ = nullptr;
 };
 
 void EnginesTabTest::init() {
@@ -52,13 +42,13 @@ void EnginesTabTest::init() {
     window_ = std::make_unique<Window>(base_->path());
     (*window_)->FormCreate();
     (*window_)->show();
-    available_ = window_->find<QListWidget>("ListBox1");
-    chosen_ = window_->find<QListWidget>("ListBox2");
+    available_ = window_->find<QListView>("ListBox1");
+    chosen_ = window_->find<QListView>("ListBox2");
 }
 
 void EnginesTabTest::moveSelectedAddsEachEngineOnce() {
     Window& window = *window_;
-    const QStringList all = entries(available_);
+    const QStringList all = itemsOf(available_);
     // The list is in the engines' one collation, the user's engine among the others.
     std::vector<std::string> sorted;
     for (const QString& name : all)
@@ -66,44 +56,44 @@ void EnginesTabTest::moveSelectedAddsEachEngineOnce() {
     QVERIFY(std::is_sorted(sorted.begin(), sorted.end(), listCollationLess));
     QVERIFY(all.contains("my engine"));
 
-    available_->item(3)->setSelected(true);
-    available_->item(1)->setSelected(true);
+    selectRow(available_, 3);
+    selectRow(available_, 1);
     QCOMPARE(window.find<QLabel>("label1")->text(),
              QStringLiteral("2 of %1 items are selected").arg(all.size()));
     window.find<QPushButton>("Button1")->click();
-    QCOMPARE(entries(chosen_), (QStringList{all[1], all[3]}));
-    QCOMPARE(window->enginesToSubmit(), (QStringList{all[1], all[3]}));
+    QCOMPARE(itemsOf(chosen_), (QStringList{all[1], all[3]}));
+    QCOMPARE(*window->enginesToSubmit(), ui::bytesList({all[1], all[3]}));
     QCOMPARE(window.find<QLabel>("Label3")->text(), QStringLiteral("2 Engines to be submitted"));
 
     available_->clearSelection();
-    available_->item(2)->setSelected(true);
-    available_->item(3)->setSelected(true);
+    selectRow(available_, 2);
+    selectRow(available_, 3);
     window.find<QPushButton>("Button1")->click();
-    QCOMPARE(entries(chosen_), (QStringList{all[1], all[2], all[3]}));
+    QCOMPARE(itemsOf(chosen_), (QStringList{all[1], all[2], all[3]}));
 }
 
 void EnginesTabTest::selectAllTakesEveryEngineAndShowsTheSubmitTab() {
     Window& window = *window_;
     window->showPage(ui::TForm1::Page::Engines);
     window.find<QPushButton>("Button2")->click();
-    QCOMPARE(entries(chosen_), entries(available_));
+    QCOMPARE(itemsOf(chosen_), itemsOf(available_));
     QCOMPARE(window->pageControl()->currentIndex(), int(ui::TForm1::Page::Submit));
     QCOMPARE(window.find<QLabel>("Label3")->text(),
-             QStringLiteral("%1 Engines to be submitted").arg(available_->count()));
+             QStringLiteral("%1 Engines to be submitted").arg(rowCountOf(available_)));
 
     // Moving what is already chosen adds nothing.
     available_->selectAll();
     window.find<QPushButton>("Button1")->click();
-    QCOMPARE(chosen_->count(), available_->count());
+    QCOMPARE(rowCountOf(chosen_), rowCountOf(available_));
 }
 
 void EnginesTabTest::allMajorEnginesReplacesTheChoice() {
     Window& window = *window_;
     window->showPage(ui::TForm1::Page::Engines);
-    available_->item(0)->setSelected(true);
+    selectRow(available_, 0);
     window.find<QPushButton>("Button1")->click();
     window.find<QPushButton>("BitBtn5")->click();
-    QCOMPARE(entries(chosen_),
+    QCOMPARE(itemsOf(chosen_),
              (QStringList{"Alta Vista", "AOL NetFind", "Excite", "HotBot", "Infoseek", "Lycos",
                           "Magellan", "Torvane Search", "Webcrawler", "Yahoo"}));
     QCOMPARE(window.find<QLabel>("Label3")->text(), QStringLiteral("10 Engines to be submitted"));
@@ -113,16 +103,16 @@ void EnginesTabTest::allMajorEnginesReplacesTheChoice() {
 void EnginesTabTest::doubleClickRemovesAndClearEmpties() {
     Window& window = *window_;
     window.find<QPushButton>("BitBtn5")->click();
-    chosen_->setCurrentRow(0);
+    chosen_->setCurrentIndex(chosen_->model()->index(0, 0));
     window->enginesPage()->ListBox2DblClick();
-    QCOMPARE(chosen_->count(), 9);
-    QVERIFY(!entries(chosen_).contains("Alta Vista"));
+    QCOMPARE(rowCountOf(chosen_), 9);
+    QVERIFY(!itemsOf(chosen_).contains("Alta Vista"));
 
     window->setEngineButtonsEnabled(false);
     QVERIFY(!window.find<QPushButton>("Button3")->isEnabled());
     window->setEngineButtonsEnabled(true);
     window.find<QPushButton>("Button3")->click();
-    QCOMPARE(chosen_->count(), 0);
+    QCOMPARE(rowCountOf(chosen_), 0);
 }
 
 void EnginesTabTest::focusOnTheTabsCountsTheEngines() {
@@ -130,7 +120,7 @@ void EnginesTabTest::focusOnTheTabsCountsTheEngines() {
     QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
     window->pageControl()->tabBar()->setFocus();
     QCOMPARE(window.find<QLabel>("label1")->text(),
-             QStringLiteral("%1 Search Engines Available").arg(available_->count()));
+             QStringLiteral("%1 Search Engines Available").arg(rowCountOf(available_)));
 }
 
 QTEST_MAIN(EnginesTabTest)

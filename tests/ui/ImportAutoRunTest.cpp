@@ -25,13 +25,6 @@ using namespace torvane::test;
 
 namespace {
 
-QStringList itemsOf(const QListWidget* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
-}
-
 // One value of a form body ("name=value&name=value&").
 std::string formValue(const std::string& body, const std::string& name) {
     const std::string fields = "&" + body;
@@ -204,7 +197,7 @@ void ImportAutoRunTest::submitSelectedRunsTheSavedSitesOnMajorEngines() {
              QStringList({"http://a.example/", "http://a.example/", "http://b.example/"}));
     std::vector<std::string> majors = majorEngines();
     sortListEntries(majors);
-    QCOMPARE(ui::bytesList((*window_)->enginesToSubmit()), majors);
+    QCOMPARE((*window_)->enginesToSubmit()->strings(), majors);
 
     // Each of the ten engines took each entry with that entry's own data (four of them at their
     // built-in addresses); the file without a profile went nowhere.
@@ -220,7 +213,7 @@ void ImportAutoRunTest::submitSelectedToAllEngines() {
     window->findChild<QPushButton*>("submitselected")->click();
 
     QCOMPARE(window_->messages.last(), QStringLiteral("Submission Complete."));
-    QCOMPARE((*window_)->enginesToSubmit(), QStringList({"Excite", "Yahoo"}));
+    QCOMPARE(*(*window_)->enginesToSubmit(), (std::vector<std::string>{"Excite", "Yahoo"}));
     const std::map<std::string, int> expected = {{"http%3A%2F%2Fb.example%2F BetaTitle", 2}};
     QCOMPARE(submittedSites(), expected);
     QCOMPARE(itemsOf((*window_)->submitTab()->findChild<QListWidget*>("ListBox4")),

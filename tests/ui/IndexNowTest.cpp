@@ -22,13 +22,6 @@ namespace {
 
 const QString kKey = QStringLiteral("5f2b0c8e9a7d4e1f8b3c6a2d9e0f1a4b");
 
-QStringList itemsOf(const QListWidget* list) {
-    QStringList items;
-    for (int row = 0; row < list->count(); ++row)
-        items << list->item(row)->text();
-    return items;
-}
-
 TestAnswer answered(int status, std::vector<std::pair<std::string, std::string>> headers = {}) {
     TestAnswer answer;
     answer.status = status;

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -25,13 +26,6 @@ using namespace torvane;
 using namespace torvane::test;
 
 namespace {
-
-QStringList listEntries(const QListWidget* list) {
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries << list->item(i)->text();
-    return entries;
-}
 
 const char* kLastSite = "[LastSaved]\r\nFORWARD=https://\r\nURL=www.example.com\r\n"
                         "TITLE=Example\r\nNAME=Pat\r\n\r\n";
@@ -69,7 +63,7 @@ void MainWindowTest::startsWithTheShippedData() {
     window->FormCreate();
 
     QCOMPARE(window.messages, QStringList());
-    const QStringList engines = listEntries(window.find<QListWidget>("ListBox1"));
+    const QStringList engines = itemsOf(window.find<QListView>("ListBox1"));
     const auto shipped = readLineList(base / "data/sites.tvx");
     QCOMPARE(engines.size(), qsizetype(shipped->size() + 1));
     QCOMPARE(engines.first(), QStringLiteral("Aardvark Engine"));
@@ -94,7 +88,7 @@ void MainWindowTest::startsWithoutCategories() {
 
     QCOMPARE(window.messages,
              QStringList{QStringLiteral("Category Data Missing - Please Re-Install Torvane")});
-    QCOMPARE(window.find<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(rowCountOf(window.find<QListView>("ListBox1")), 0);
     QCOMPARE(window.find<QComboBox>("category")->count(), 0);
     QCOMPARE(window.find<QLineEdit>("title")->text(), QString());
     // The version check did not run either.
@@ -114,7 +108,7 @@ void MainWindowTest::startsWithoutEngineIndex() {
              QStringList{QStringLiteral("Search Engine Index Missing - Please Re-Install or update "
                                         "datafiles.")});
     QVERIFY(window.find<QComboBox>("category")->count() > 100);
-    QCOMPARE(window.find<QListWidget>("ListBox1")->count(), 0);
+    QCOMPARE(rowCountOf(window.find<QListView>("ListBox1")), 0);
     QCOMPARE(window.find<QLineEdit>("title")->text(), QString());
 }
 
@@ -167,7 +161,7 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
         window.find<QCheckBox>("forwardcheck")->setChecked(true);
         window.find<QPlainTextEdit>("custmemo")->setPlainText("Hello\nWorld");
         window.find<QPushButton>("BitBtn5")->click();
-        QVERIFY(!window->enginesToSubmit().isEmpty());
+        QVERIFY(!window->enginesToSubmit()->empty());
         QVERIFY(window->close());
         QCOMPARE(window.messages, QStringList());
     }
@@ -192,7 +186,7 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
     QVERIFY(!settings.autoText);
     QVERIFY(settings.pbForward);
     QCOMPARE(again.find<QPlainTextEdit>("custmemo")->toPlainText(), QStringLiteral("Hello\nWorld"));
-    QVERIFY(again->enginesToSubmit().isEmpty());
+    QVERIFY(again->enginesToSubmit()->empty());
     again->close();
     std::filesystem::remove(config_.path() / "Software/Quillon/Torvane.ini");
 }
@@ -231,7 +225,7 @@ void MainWindowTest::changingTabsHandsTheSiteToTheSubmitTab() {
     window->showPage(ui::TForm1::Page::Submit);
     window->showPage(ui::TForm1::Page::SiteData);
     window->showPage(ui::TForm1::Page::Submit);
-    QCOMPARE(listEntries(sites), QStringList{"http://www.example.com"});
+    QCOMPARE(itemsOf(sites), QStringList{"http://www.example.com"});
 }
 
 void MainWindowTest::helpOpensTheSectionOfTheFocusedControl() {

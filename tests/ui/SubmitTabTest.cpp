@@ -3,6 +3,7 @@
 // request waits.
 
 #include "ui/SubmitTab.h"
+#include "UiTestSupport.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "support/TinyproxyFixture.h"
@@ -14,6 +15,7 @@
 #include "ui/PauseDialog.h"
 #include "ui/SimpleComboBox.h"
 #include "ui/StatusWidgets.h"
+#include "ui/Text.h"
 #include "util/FileIo.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +38,7 @@
 using namespace torvane;
 using namespace torvane::ui;
 using torvane::test::HttpTestServer;
+using torvane::test::itemsOf;
 using torvane::test::TempDir;
 
 namespace {
@@ -43,13 +47,6 @@ const char* const kErrorLogHeader = "Torvane Error Log...\r\n";
 
 QString logSeparator() {
     return QStringLiteral("=-").repeated(29);
-}
-
-QStringList itemsOf(const QListWidget* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
 }
 
 // Runs `step` on every tick while the event loop turns (inside the run's message points too)
@@ -141,7 +138,7 @@ void SubmitTabTest::addSite(const QString& address) {
 }
 
 void SubmitTabTest::chooseEngines(const QStringList& engines) {
-    form_->enginesPage()->setAvailable(engines);
+    form_->enginesPage()->setAvailable(*makeEngineList(ui::bytesList(engines)));
     form_->enginesPage()->Button2Click(); // Select All Engines: also shows the Submit tab
 }
 
@@ -325,7 +322,7 @@ void SubmitTabTest::runWithSkipPauseAndResume() {
     site.title = "Example";
     form_->setSiteRecord(site);
     chooseEngines({"Alpha", "Bravo", "Charlie"});
-    QCOMPARE(itemsOf(control<QListWidget>("ListBox3")), (QStringList{"Alpha", "Bravo", "Charlie"}));
+    QCOMPARE(itemsOf(control<QListView>("ListBox3")), (QStringList{"Alpha", "Bravo", "Charlie"}));
     QCOMPARE(itemsOf(control<QListWidget>("ListBox4")), QStringList{"http://site.example/"});
 
     auto* statusl = control<BlinkLabel>("statusl");
@@ -480,7 +477,7 @@ void SubmitTabTest::cancelWhileARequestWaits() {
     // The cancelled engine enters no list; only the engines still to do stay in ListBox3.
     QCOMPARE(control<QListWidget>("failedlist")->count(), 0);
     QCOMPARE(control<QListWidget>("successlist")->count(), 0);
-    QCOMPARE(itemsOf(control<QListWidget>("ListBox3")), QStringList{"Bravo"});
+    QCOMPARE(itemsOf(control<QListView>("ListBox3")), QStringList{"Bravo"});
     QCOMPARE(control<LedCounter>("ledn7")->value(), 0);
     QVERIFY(control<QPushButton>("BitBtn1")->isEnabled());
     QVERIFY(!control<QPushButton>("BitBtn2")->isEnabled());

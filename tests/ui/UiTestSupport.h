@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -26,6 +27,24 @@ public:
 private:
     TempDir dir_;
 };
+
+// The rows a list shows, list widget or view of a model alike.
+inline QStringList itemsOf(const QAbstractItemView* list) {
+    QStringList items;
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        items << model->index(row, 0).data().toString();
+    return items;
+}
+
+inline int rowCountOf(const QAbstractItemView* list) {
+    return list->model()->rowCount();
+}
+
+// Selects a row as a click with Ctrl held would.
+inline void selectRow(QAbstractItemView* list, int row) {
+    list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
+}
 
 // A base directory with the shipped data and empty sites, reports and batch folders.
 inline void layOutBase(const TempDir& base) {
