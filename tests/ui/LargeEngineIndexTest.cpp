@@ -23,6 +23,9 @@ constexpr size_t kFileSize = 50u << 20;
 constexpr size_t kBaseline = 60u << 20;
 // The index and its sorted copy, each the file's text and four bytes a line, while it is sorted.
 constexpr size_t kTimesFileSize = 4;
+// A list view, once drawn, keeps where each of its rows lies: four bytes a row, for each of the
+// three lists.
+constexpr size_t kViewBytesPerName = 3 * 4;
 
 size_t peakMemory() {
     struct rusage usage {};
@@ -70,6 +73,12 @@ void LargeEngineIndexTest::everyEngineChosenAndRun() {
              QStringLiteral("%1 Engines to be submitted").arg(names));
     auto* left = window.find<QListView>("ListBox3");
     QCOMPARE(size_t(rowCountOf(left)), names);
+    // Each list drawn, as the user sees it.
+    left->grab();
+    window->showPage(ui::TForm1::Page::Engines);
+    available->grab();
+    window.find<QListView>("ListBox2")->grab();
+    window->showPage(ui::TForm1::Page::Submit);
 
     // The run goes through the list: its first engine has no data file, which stops it there.
     window->submitTab()->appendSite("http://example.com/");
@@ -77,7 +86,7 @@ void LargeEngineIndexTest::everyEngineChosenAndRun() {
     QCOMPARE(window.messages.last(), QStringLiteral("Data file for 0e missing."));
     QCOMPARE(size_t(rowCountOf(left)), names);
 
-    QVERIFY2(peakMemory() <= kTimesFileSize * kFileSize + kBaseline,
+    QVERIFY2(peakMemory() <= kTimesFileSize * kFileSize + kViewBytesPerName * names + kBaseline,
              qPrintable(QStringLiteral("peak %1 MB").arg(peakMemory() >> 20)));
 }
 
