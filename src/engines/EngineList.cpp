@@ -33,10 +33,6 @@ EnginesLeft::EnginesLeft() : engines_(noEngines()) {}
 EnginesLeft::EnginesLeft(EngineList engines)
     : engines_(engines ? std::move(engines) : noEngines()) {}
 
-std::vector<std::string> EnginesLeft::strings() const {
-    return {begin(), end()};
-}
-
 bool operator==(const EnginesLeft& a, const EnginesLeft& b) {
     if (a.engines_ == b.engines_ && a.first_ == b.first_)
         return true;

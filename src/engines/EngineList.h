@@ -31,8 +31,6 @@ public:
     std::string_view operator[](size_t index) const { return (*engines_)[first_ + index]; }
     LineList::const_iterator begin() const { return engines_->begin() + ptrdiff_t(first_); }
     LineList::const_iterator end() const { return engines_->end(); }
-    LineList::const_iterator cbegin() const { return begin(); }
-    LineList::const_iterator cend() const { return end(); }
 
     // Drops the first engine; nothing when none is left.
     void dropFirst() {
@@ -43,8 +41,6 @@ public:
     bool droppedFirstOf(const EnginesLeft& earlier) const {
         return engines_ == earlier.engines_ && first_ == earlier.first_ + 1;
     }
-
-    std::vector<std::string> strings() const;
 
     friend bool operator==(const EnginesLeft& a, const EnginesLeft& b);
     friend bool operator==(const EnginesLeft& left, const std::vector<std::string>& names);

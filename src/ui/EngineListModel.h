@@ -18,7 +18,6 @@ public:
     // Shows `engines`; a list that is the one shown less its first engine only loses that row.
     void show(const EnginesLeft& engines);
     void show(const EngineList& engines) { show(EnginesLeft(engines)); }
-    const EnginesLeft& shown() const { return shown_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -107,8 +107,7 @@ EnginesPage::EnginesPage(TForm1* form, QWidget* parent)
 
 // The lists hold their entries in the core's one collation, so the Submit tab's copy agrees.
 void EnginesPage::setAvailable(LineList engines) {
-    const LineList read = std::move(engines); // let go as soon as it is sorted
-    available_ = makeEngineList(EngineCatalogue::sorted(read, {}));
+    available_ = makeEngineList(EngineCatalogue::sorted(engines, {}));
     engineModelOf(listBox1_)->show(available_);
 }
 

@@ -21,6 +21,7 @@ public:
     // The catalogue, kept in list order. The lists are shared, never copied: the engine index
     // can hold millions of names.
     const EngineList& available() const { return available_; }
+    // Taken by value, so that the index as read goes as soon as its sorted copy is made.
     void setAvailable(LineList engines);
     void addAvailable(const LineList& engines);
     // Engines to Submit (ListBox2), in list order.

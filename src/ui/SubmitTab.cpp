@@ -37,11 +37,13 @@ namespace {
 
 // Brings a list widget from `shown` to `now`. The run's steps add or remove one entry at a time;
 // those touch one item, anything else refills the list.
-template <typename Entries> void syncList(QListWidget* list, Entries& shown, const Entries& now) {
+void syncList(QListWidget* list, std::vector<std::string>& shown,
+              const std::vector<std::string>& now) {
     if (shown == now)
         return;
     // `longer` is `shorter` with one entry more at `first` when the tails after it agree.
-    const auto oneMore = [](const Entries& longer, const Entries& shorter, size_t& first) {
+    const auto oneMore = [](const std::vector<std::string>& longer,
+                            const std::vector<std::string>& shorter, size_t& first) {
         if (longer.size() != shorter.size() + 1)
             return false;
         first = static_cast<size_t>(
@@ -57,8 +59,7 @@ template <typename Entries> void syncList(QListWidget* list, Entries& shown, con
         list->insertItem(static_cast<int>(first), qs(now[first]));
     } else {
         list->clear();
-        for (const std::string& entry : now)
-            list->addItem(qs(entry));
+        list->addItems(qsList(now));
     }
     shown = now;
 }
