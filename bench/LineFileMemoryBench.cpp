@@ -6,9 +6,10 @@
 #include "site/LineList.h"
 #include "util/FileIo.h"
 
+#include "BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,27 +22,10 @@ using namespace torvane;
 
 namespace {
 
-// A folder for the files, removed at exit.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "torvane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    ~Scratch() { std::filesystem::remove_all(dir_); }
-    const std::filesystem::path& dir() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
-
-const Scratch& scratch() {
-    static const Scratch folder;
-    return folder;
+// The folder for the files, removed at exit.
+const std::filesystem::path& scratch() {
+    static const bench::BenchFolder folder{"data"};
+    return folder.path();
 }
 
 // About `size` bytes of short CR LF lines after `head`, written to `file`.
@@ -83,7 +67,7 @@ void report(benchmark::State& state, size_t fileSize, const std::function<void()
 
 void BM_SettingsFileRead(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0)) << 20;
-    const auto file = scratch().dir() / "settings.ini";
+    const auto file = scratch() / "settings.ini";
     writeShortLines(file, "[init]\r\n", size);
     const auto read = [&] {
         benchmark::DoNotOptimize(SettingsFile::read(file).value("init", "GoldName"));
@@ -95,7 +79,7 @@ void BM_SettingsFileRead(benchmark::State& state) {
 
 void BM_LineListRead(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0)) << 20;
-    const auto file = scratch().dir() / "list.tvx";
+    const auto file = scratch() / "list.tvx";
     writeShortLines(file, "", size);
     const auto read = [&] { benchmark::DoNotOptimize(readLineList(file)->size()); };
     report(state, size, read);
@@ -105,8 +89,8 @@ void BM_LineListRead(benchmark::State& state) {
 
 void BM_EngineCatalogueLoad(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0)) << 20;
-    writeShortLines(scratch().dir() / EngineCatalogue::kEnginesFile, "", size);
-    const auto read = [&] { benchmark::DoNotOptimize(EngineCatalogue::load(scratch().dir())); };
+    writeShortLines(scratch() / EngineCatalogue::kEnginesFile, "", size);
+    const auto read = [&] { benchmark::DoNotOptimize(EngineCatalogue::load(scratch())); };
     report(state, size, read);
     for (auto _ : state)
         read();

@@ -4,9 +4,10 @@
 #include "site/ProfileStore.h"
 #include "util/FileIo.h"
 
+#include "BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace torvane;
@@ -42,26 +43,18 @@ SiteRecord sampleSite(int i) {
 class ProfileBase {
 public:
     ProfileBase() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "torvane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        dir_ = pattern;
-        std::filesystem::create_directories(dir_ / "sites");
         IniFile ini;
         for (int i = 0; i < kProfiles; ++i)
             writeSiteKeys(ini, "Profile " + std::to_string(i), sampleSite(i));
         bytes_ = ini.serialize();
         writeFileAtomic(file(), bytes_);
     }
-    ~ProfileBase() { std::filesystem::remove_all(dir_); }
-
-    const std::filesystem::path& dir() const { return dir_; }
-    std::filesystem::path file() const { return dir_ / ProfileStore::kProfilesFile; }
+    const std::filesystem::path& dir() const { return folder_.path(); }
+    std::filesystem::path file() const { return dir() / ProfileStore::kProfilesFile; }
     const std::string& bytes() const { return bytes_; }
 
 private:
-    std::filesystem::path dir_;
+    bench::BenchFolder folder_{"sites"};
     std::string bytes_;
 };
 
