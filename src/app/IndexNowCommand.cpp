@@ -6,8 +6,8 @@
 #include "indexnow/IndexNowSubmitter.h"
 #include "indexnow/KeyFileCheck.h"
 #include "indexnow/WebAddress.h"
+#include "net/HttpTransport.h"
 #include "settings/SettingsStore.h"
-#include "submit/HttpTransport.h"
 
 #include <filesystem>
 #include <iostream>

@@ -2,10 +2,10 @@
 
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "net/HttpTransport.h"
 #include "ranking/RankCheck.h"
-#include "ranking/RankingReport.h"
+#include "reports/RankingReport.h"
 #include "settings/SettingsStore.h"
-#include "submit/HttpTransport.h"
 
 #include <charconv>
 #include <filesystem>

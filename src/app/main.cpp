@@ -8,7 +8,7 @@
 #include <iostream>
 
 #ifdef TORVANE_HAS_UI
-#include "ui/Launch.h"
+#include "ui/main/Launch.h"
 #endif
 
 using namespace torvane;

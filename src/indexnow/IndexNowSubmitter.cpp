@@ -4,7 +4,7 @@
 #include "indexnow/IndexNowRequest.h"
 #include "indexnow/SitemapSource.h"
 #include "indexnow/UrlGroups.h"
-#include "submit/HttpTransport.h"
+#include "net/HttpTransport.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
 #include "indexnow/KeyFileCheck.h"
 
 #include "indexnow/WebAddress.h"
-#include "submit/HttpTransport.h"
+#include "net/HttpTransport.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "indexnow/SitemapSource.h"
 
-#include "submit/HttpTransport.h"
+#include "net/HttpTransport.h"
 #include "util/AsciiCase.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "ranking/RankCheck.h"
 
 #include "host/Host.h"
+#include "net/HttpTransport.h"
 #include "ranking/FindSitePosition.h"
-#include "submit/HttpTransport.h"
 
 #include <algorithm>
 #include <charconv>

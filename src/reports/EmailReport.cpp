@@ -1,6 +1,6 @@
 #include "reports/EmailReport.h"
 
-#include "ranking/RankingReport.h"
+#include "reports/RankingReport.h"
 #include "reports/ReportLayout.h"
 #include "reports/SubmissionReport.h"
 

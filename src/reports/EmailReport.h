@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ranking/RankResult.h"
+#include "run/SubmissionRun.h"
 #include "settings/AppSettings.h"
 #include "site/SiteRecord.h"
-#include "submit/SubmissionRun.h"
 
 #include <optional>
 #include <string>

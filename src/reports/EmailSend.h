@@ -1,8 +1,8 @@
 #pragma once
 
 #include "host/Host.h"
+#include "net/SmtpMailer.h"
 #include "reports/EmailReport.h"
-#include "reports/SmtpMailer.h"
 
 #include <functional>
 #include <stdexcept>

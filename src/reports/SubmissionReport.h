@@ -1,8 +1,8 @@
 #pragma once
 
+#include "run/SubmissionRun.h"
 #include "settings/AppSettings.h"
 #include "site/SiteRecord.h"
-#include "submit/SubmissionRun.h"
 
 #include <filesystem>
 #include <stdexcept>

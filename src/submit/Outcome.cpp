@@ -2,8 +2,8 @@
 
 #include "engines/EngineSelection.h"
 #include "indexnow/IndexNowRequest.h"
+#include "run/SubmissionRun.h"
 #include "submit/ErrorLog.h"
-#include "submit/SubmissionRun.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engines/EngineList.h"
-#include "submit/HttpTransport.h"
-#include "submit/SubmissionRequest.h"
+#include "net/HttpTransport.h"
+#include "net/SubmissionRequest.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "indexnow/IndexNowKey.h"
+#include "net/SubmissionRequest.h"
+#include "run/SubmissionRun.h"
 #include "site/SiteRecord.h"
-#include "submit/SubmissionRequest.h"
-#include "submit/SubmissionRun.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,11 +1,11 @@
 #include "submit/SubmissionRunner.h"
 
 #include "host/Host.h"
+#include "net/HttpTransport.h"
 #include "reports/EmailSend.h"
 #include "reports/SubmissionReport.h"
 #include "site/ProfileStore.h"
 #include "submit/ErrorLog.h"
-#include "submit/HttpTransport.h"
 #include "submit/Outcome.h"
 #include "submit/RequestBuilder.h"
 

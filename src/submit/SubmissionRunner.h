@@ -1,7 +1,7 @@
 #pragma once
 
+#include "run/SubmissionRun.h"
 #include "submit/RunView.h"
-#include "submit/SubmissionRun.h"
 
 #include <filesystem>
 #include <memory>

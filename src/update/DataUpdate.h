@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/FtpClient.h"
+#include "net/FtpClient.h"
 #include "update/UpdateView.h"
 #include "util/Printable.h"
 

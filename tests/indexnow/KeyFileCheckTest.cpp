@@ -1,5 +1,5 @@
 #include "indexnow/KeyFileCheck.h"
-#include "submit/HttpTransport.h"
+#include "net/HttpTransport.h"
 #include "support/HttpTestServer.h"
 #include "support/ScriptedHost.h"
 

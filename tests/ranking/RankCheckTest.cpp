@@ -1,7 +1,7 @@
 #include "ranking/RankCheck.h"
 
+#include "net/HttpTransport.h"
 #include "ranking/RankTestSupport.h"
-#include "submit/HttpTransport.h"
 #include "support/ScriptedHost.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/SmtpMailer.h"
+#include "net/SmtpMailer.h"
 
 #include <string>
 #include <vector>

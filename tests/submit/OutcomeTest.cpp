@@ -1,6 +1,6 @@
 #include "submit/Outcome.h"
+#include "run/SubmissionRun.h"
 #include "submit/ErrorLog.h"
-#include "submit/SubmissionRun.h"
 
 #include "host/Host.h"
 #include "support/FileSizeLimit.h"

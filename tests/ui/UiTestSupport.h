@@ -4,7 +4,7 @@
 // temporary configuration folder, captured messages, and a way to answer modal dialogs.
 
 #include "support/TempDir.h"
-#include "ui/MainWindow.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,0 +1,287 @@
+#include "ui/ranking/RankingPage.h"
+
+#include "ranking/RankCheck.h"
+#include "reports/EmailSend.h"
+#include "reports/RankingReport.h"
+#include "site/LineList.h"
+#include "site/ProfileStore.h"
+#include "ui/common/Captions.h"
+#include "ui/common/HelpContext.h"
+#include "ui/common/StatusWidgets.h"
+#include "ui/common/Text.h"
+#include "ui/main/MainWindow.h"
+#include "ui/options/OptionsPage.h"
+#include "ui/reports/EmailReportDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <stdexcept>
+
+namespace torvane::ui {
+
+namespace {
+
+constexpr int kHelp = 2004;
+
+// An editable combo box that says when its list is about to drop down, so the list can be
+// refreshed first.
+class DropDownComboBox : public QComboBox {
+public:
+    explicit DropDownComboBox(std::function<void()> dropDown, QWidget* parent = nullptr)
+        : QComboBox(parent), dropDown_(std::move(dropDown)) {}
+
+    void showPopup() override {
+        dropDown_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> dropDown_;
+};
+
+// The engines' rows: check box, lamp and display names.
+struct RowNames {
+    const char* box;
+    const char* lamp;
+    const char* digit;
+};
+
+constexpr std::array<RowNames, kRankEngineCount> kRowNames = {{
+    {"iscb", "isled", "isdigit"},
+    {"yhcb", "yhled", "yhdigit"},
+    {"avcb", "avled", "avdigit"},
+    {"aolcb", "aolled", "aoldigit"},
+    {"lycb", "lyled", "lydigit"},
+    {"excb", "exled", "exdigit"},
+    {"hbcb", "hbled", "hbdigit"},
+    {"wccb", "wcled", "wcdigit"},
+}};
+
+// The longest caption a row shows while a check runs, so the row never has to grow.
+constexpr const char* kWidestCaption = "Checking Alta Vista results 491 to 500";
+
+QPushButton* button(QWidget* parent, const char* name, const char* text) {
+    auto* result = new QPushButton(QString::fromLatin1(text), parent);
+    result->setObjectName(QString::fromLatin1(name));
+    return result;
+}
+
+} // namespace
+
+RankingPage::RankingPage(TForm1* form, QWidget* parent) : QWidget(parent), form_(form) {
+    setObjectName("TabSheet5");
+
+    sitetorankedit_ = describe(new DropDownComboBox([this] { sitetorankeditDropDown(); }, this),
+                               "sitetorankedit", "Enter your website here.", kHelp);
+    sitetorankedit_->setEditable(true);
+    sitetorankedit_->setInsertPolicy(QComboBox::NoInsert);
+    sitetorankedit_->setEditText(QString());
+    keyphraseedit_ = describe(new QLineEdit(this), "keyphraseedit",
+                              "Enter a search phrasee or keyword(s).", kHelp);
+    depthedit_ = describe(new QComboBox(this), "depthedit", "", kHelp);
+    depthedit_->setEditable(true);
+    depthedit_->setInsertPolicy(QComboBox::NoInsert);
+    for (int depth = 50; depth <= 500; depth += 50)
+        depthedit_->addItem(QString::number(depth));
+    depthedit_->setEditText(QStringLiteral("50"));
+    auto* explanation = new QLabel(
+        QStringLiteral("A depth value of 50 will cause Torvane to look for your site in the first "
+                       "50 results of each engine."),
+        this);
+    explanation->setWordWrap(true);
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(4);
+    fields->addWidget(caption("&Website:", sitetorankedit_), 0, 0);
+    fields->addWidget(sitetorankedit_, 0, 1, 1, 2);
+    fields->addWidget(caption("Search &Phrase:", keyphraseedit_), 1, 0);
+    fields->addWidget(keyphraseedit_, 1, 1, 1, 2);
+    fields->addWidget(caption("Search &Depth:", depthedit_), 2, 0);
+    fields->addWidget(depthedit_, 2, 1);
+    fields->addWidget(explanation, 3, 0, 1, 3);
+    fields->setColumnStretch(2, 1);
+
+    auto* rowsLayout = new QGridLayout;
+    rowsLayout->setHorizontalSpacing(8);
+    rowsLayout->setVerticalSpacing(3);
+    auto* engines = new QGroupBox(QStringLiteral("Engines"), this);
+    const int captionWidth = fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestCaption));
+    for (size_t i = 0; i < kRankEngineCount; ++i) {
+        Row& r = rows_[i];
+        r.box = describe(new QCheckBox(QString::fromLatin1(kRankEngines[i].initialStatus), engines),
+                         kRowNames[i].box, "", kHelp);
+        r.box->setMinimumWidth(captionWidth + 30);
+        r.lamp = new StatusLamp(engines);
+        r.lamp->setObjectName(QString::fromLatin1(kRowNames[i].lamp));
+        r.digit = new LedCounter(engines);
+        r.digit->setObjectName(QString::fromLatin1(kRowNames[i].digit));
+        const int line = static_cast<int>(i);
+        rowsLayout->addWidget(r.box, line, 0);
+        rowsLayout->addWidget(r.lamp, line, 1);
+        rowsLayout->addWidget(r.digit, line, 2);
+    }
+    rowsLayout->setColumnStretch(0, 1);
+    engines->setLayout(rowsLayout);
+
+    rankbtn_ = button(this, "rankbtn", "&Rank Site");
+    auto* textReport = button(this, "ranktextbtn", "&TEXT Report");
+    auto* htmlReport = button(this, "rankhtmlbtn", "&HTML Report");
+    auto* mailReport = button(this, "rankemailbtn", "&EMAIL Report");
+    connect(rankbtn_, &QPushButton::clicked, this, &RankingPage::rankbtnClick);
+    connect(textReport, &QPushButton::clicked, this, &RankingPage::ranktextbtnClick);
+    connect(htmlReport, &QPushButton::clicked, this, &RankingPage::rankhtmlbtnClick);
+    connect(mailReport, &QPushButton::clicked, this, &RankingPage::rankemailbtnClick);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(rankbtn_);
+    buttons->addStretch(1);
+    for (QPushButton* report : {textReport, htmlReport, mailReport})
+        buttons->addWidget(report);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(engines, 1);
+    middle->addLayout(buttons);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(8, 8, 8, 8);
+    page->setSpacing(6);
+    page->addLayout(fields);
+    page->addLayout(middle, 1);
+}
+
+RankingPage::~RankingPage() = default;
+
+RankResult RankingPage::rankResult() const {
+    RankResult result;
+    result.site = bytes(sitetorankedit_->currentText());
+    result.keywords = bytes(keyphraseedit_->text());
+    result.depth = bytes(depthedit_->currentText());
+    for (size_t i = 0; i < kRankEngineCount; ++i) {
+        RankEngine& engine = result.engines[i];
+        const Row& r = rows_[i];
+        engine.selected = r.box->isChecked();
+        engine.status = bytes(r.box->text());
+        engine.busy = r.lamp->isLit();
+        engine.setPosition(r.digit->value());
+    }
+    return result;
+}
+
+bool RankingPage::running() const {
+    return check_ && check_->running();
+}
+
+void RankingPage::abandonCheck() {
+    if (check_)
+        check_->abandon();
+}
+
+void RankingPage::rankbtnClick() {
+    if (running())
+        return;
+    if (!check_)
+        check_ = std::make_unique<RankCheck>(form_->baseDir(), form_->host(), *this,
+                                             form_->rankTransport());
+    // A second check started from inside the first would scan the same page buffer.
+    rankbtn_->setEnabled(false);
+    try {
+        check_->run();
+    } catch (const std::exception& error) {
+        form_->host().showError(error.what());
+    }
+    rankbtn_->setEnabled(true);
+}
+
+void RankingPage::sitetorankeditDropDown() {
+    const auto urls = readLineList(ProfileStore(form_->baseDir()).file(ProfileStore::kUrlsFile));
+    if (!urls)
+        return;
+    const QString typed = sitetorankedit_->currentText();
+    sitetorankedit_->clear();
+    sitetorankedit_->addItems(qsList(*urls));
+    sitetorankedit_->setEditText(typed);
+}
+
+void RankingPage::saveReport(bool html) {
+    Host& host = form_->host();
+    const std::optional<std::string> chosen =
+        host.chooseSaveFile(html ? rankHtmlChoice() : rankTextChoice());
+    if (!chosen)
+        return;
+    try {
+        if (html)
+            wrhtm(host, form_->settings(), rankResult(), *chosen);
+        else
+            ranktxt(host, form_->settings(), rankResult(), *chosen);
+    } catch (const std::exception& error) {
+        host.showError(error.what());
+    }
+}
+
+void RankingPage::ranktextbtnClick() {
+    saveReport(false);
+}
+
+void RankingPage::rankhtmlbtnClick() {
+    saveReport(true);
+}
+
+void RankingPage::rankemailbtnClick() {
+    Host& host = form_->host();
+    const AppSettings settings = form_->settings();
+    if (!checkEmailSettings(host, settings))
+        return;
+    EmailReportInputs inputs;
+    inputs.customMessage = bytesList(form_->optionsPage()->customMessage());
+    const Host::TimePoint now = host.now();
+    inputs.date = host.shortDate(now);
+    inputs.time = host.longTime(now);
+    inputs.rank = rankResult();
+    Temailreport dialog(host, settings, EmailReportKind::Ranking, std::move(inputs), this);
+    dialog.exec();
+}
+
+// RankView
+
+std::string RankingPage::siteText() {
+    return bytes(sitetorankedit_->currentText());
+}
+
+std::string RankingPage::keywordsText() {
+    return bytes(keyphraseedit_->text());
+}
+
+void RankingPage::setKeywordsText(const std::string& text) {
+    keyphraseedit_->setText(qs(text));
+}
+
+std::string RankingPage::depthText() {
+    return bytes(depthedit_->currentText());
+}
+
+bool RankingPage::engineSelected(RankEngineId engine) {
+    return row(engine).box->isChecked();
+}
+
+void RankingPage::setEngineStatus(RankEngineId engine, const std::string& caption) {
+    row(engine).box->setText(qs(caption));
+}
+
+void RankingPage::setEngineBusy(RankEngineId engine, bool lit) {
+    row(engine).lamp->setLit(lit);
+}
+
+void RankingPage::setEnginePosition(RankEngineId engine, int position) {
+    row(engine).digit->setValue(position);
+}
+
+} // namespace torvane::ui

@@ -1,0 +1,133 @@
+// The Options tab's live behaviour and the error log viewer.
+
+#include "ui/UiTestSupport.h"
+
+#include "submit/ErrorLog.h"
+#include "ui/options/OptionsPage.h"
+#include "ui/submit/LogViewer.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace torvane;
+using namespace torvane::test;
+
+class OptionsTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void proxyBoxesFollowTheCheckAndThePortMustBeANumber();
+    void soundPickerFillsItsRow();
+    void errorLogIsViewedAndCleared();
+
+private:
+    ConfigHome config_;
+    std::unique_ptr<TempDir> base_;
+    std::unique_ptr<Window> window_;
+    QString startDir_;
+};
+
+void OptionsTabTest::init() {
+    window_.reset();
+    base_ = std::make_unique<TempDir>();
+    layOutBase(*base_);
+    // error.log lies in the current directory.
+    startDir_ = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(base_->path().string()));
+    window_ = std::make_unique<Window>(base_->path());
+    (*window_)->FormCreate();
+    (*window_)->show();
+}
+
+void OptionsTabTest::cleanup() {
+    window_.reset();
+    QDir::setCurrent(startDir_);
+}
+
+void OptionsTabTest::proxyBoxesFollowTheCheckAndThePortMustBeANumber() {
+    Window& window = *window_;
+    auto* check = window.find<QCheckBox>("proxycheck");
+    auto* server = window.find<QLineEdit>("proxyserver");
+    auto* port = window.find<QLineEdit>("proxyport");
+    QVERIFY(!check->isChecked());
+    QVERIFY(!server->isEnabled() && !port->isEnabled());
+    QCOMPARE(port->text(), QStringLiteral("80"));
+
+    check->click();
+    QVERIFY(server->isEnabled() && port->isEnabled());
+    port->setText("3128");
+    QCOMPARE(window->proxyPortNumber(), 3128);
+    port->setText("");
+    port->setText("31x");
+    QCOMPARE(window.messages, (QStringList{"'' is not a valid integer value.",
+                                           "'31x' is not a valid integer value."}));
+    QCOMPARE(window->proxyPortNumber(), 3128);
+    QCOMPARE(window->settings().proxyPort, std::string("31x"));
+
+    // Clearing the box only disables the fields; their texts stay.
+    server->setText("127.0.0.1");
+    check->click();
+    QVERIFY(!server->isEnabled());
+    QCOMPARE(window->settings().proxyServer, std::string("127.0.0.1"));
+}
+
+void OptionsTabTest::soundPickerFillsItsRow() {
+    Window& window = *window_;
+    std::vector<FileChoice> asked;
+    std::optional<std::string> answer = "/sounds/done.WAV";
+    window->host().setFileSink([&](const FileChoice& choice, bool save) {
+        asked.push_back(choice);
+        Q_ASSERT(!save);
+        return answer;
+    });
+    window.find<QToolButton>("completewavbtn")->click();
+    QCOMPARE(asked.size(), size_t(1));
+    QCOMPARE(asked[0].title, std::string("Select a WAV Sound"));
+    QCOMPARE(asked[0].filter, std::string("WAV files|*.WAV"));
+    QCOMPARE(asked[0].defaultExtension, std::string("WAV"));
+    QCOMPARE(window->settings().completeWav, std::string("/sounds/done.WAV"));
+    QCOMPARE(window->settings().submissionWav, std::string());
+
+    answer.reset();
+    window.find<QToolButton>("completewavbtn")->click();
+    QCOMPARE(window->settings().completeWav, std::string("/sounds/done.WAV"));
+}
+
+void OptionsTabTest::errorLogIsViewedAndCleared() {
+    Window& window = *window_;
+    ui::OptionsPage* options = window->optionsPage();
+    window.find<QPushButton>("BitBtn4")->click();
+    QCOMPARE(window.messages, QStringList{"There is no error log to view"});
+    QVERIFY(!options->lastLogView());
+
+    window.find<QPushButton>("BitBtn8")->click();
+    QCOMPARE(window.messages.last(), QStringLiteral("Error Log Cleared"));
+    QCOMPARE(base_->read("error.log"), std::string("Torvane Error Log...\r\n"));
+
+    ErrorLog().appendSkip("Excite");
+    window.find<QPushButton>("BitBtn4")->click();
+    ui::Tlogview* viewer = options->lastLogView();
+    QVERIFY(viewer && viewer->isVisible());
+    QCOMPARE(viewer->windowTitle(), QStringLiteral("Torvane Error Log"));
+    QCOMPARE(viewer->lines(), (QStringList{"Torvane Error Log...",
+                                           QString::fromLatin1(ErrorLog::separator.data(),
+                                                               ErrorLog::separator.size()),
+                                           "User Skipped Engine: Excite"}));
+
+    // Clearing from the viewer empties its list and the file; Close only hides it.
+    viewer->findChild<QPushButton*>("BitBtn8")->click();
+    QVERIFY(viewer->lines().isEmpty());
+    QCOMPARE(base_->read("error.log"), std::string("Torvane Error Log...\r\n"));
+    viewer->findChild<QPushButton*>("BitBtn1")->click();
+    QVERIFY(!viewer->isVisible());
+    QCOMPARE(options->lastLogView(), viewer);
+}
+
+QTEST_MAIN(OptionsTabTest)
+#include "OptionsTabTest.moc"
