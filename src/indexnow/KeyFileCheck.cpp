@@ -48,6 +48,7 @@ KeyFileCheck checkKeyFile(HttpTransport& transport, std::string_view siteAddress
     request.method = "GET";
     request.address = check.location;
     request.http11 = true;
+    request.download = true;
     const HttpResult result = transport.send(request);
     transport.setBodySink({});
     transport.setBodyLimit(std::numeric_limits<std::size_t>::max());

@@ -46,6 +46,7 @@ Sitemap download(const std::string& address, HttpTransport& transport) {
     request.method = "GET";
     request.address = address;
     request.http11 = true;
+    request.download = true;
     // Sites move their sitemaps (http to https, one host to another) and leave a redirect.
     request.maxRedirects = 5;
     const HttpResult result = transport.send(request);

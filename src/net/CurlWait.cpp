@@ -62,6 +62,22 @@ void applyTransferLimits(CURL* easy, const TransferLimits& limits) {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, stallBytesPerSecond);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
     }
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(limits.deadline.count()));
+}
+
+std::string transferErrorText(CURL* easy, CURLcode code, const char* errorBuffer,
+                              const TransferLimits& limits) {
+    if (code == CURLE_OPERATION_TIMEDOUT && limits.deadline.count() > 0) {
+        curl_off_t tookMicroseconds = 0;
+        curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &tookMicroseconds);
+        // The stall and connect limits end a transfer with the same code; only the time it
+        // took tells the deadline from them.
+        if (tookMicroseconds >= limits.deadline.count() * 1000000 - 500000)
+            return "Not finished within the transfer deadline of " +
+                   std::to_string(limits.deadline.count()) +
+                   (limits.deadline.count() == 1 ? " second" : " seconds") + " (TransferDeadline)";
+    }
+    return errorBuffer && errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
 }
 
 } // namespace torvane

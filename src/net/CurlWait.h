@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace torvane {
@@ -50,12 +51,15 @@ private:
     std::exception_ptr pending_;
 };
 
-// How long a transfer may take to connect, and how long it may go on at under 10 bytes a second
-// (silence included) before it fails with libcurl's time-out, 28 (0: no such limit). Every
-// network client of the program takes the same, so an unattended run cannot hang for good.
+// How long a transfer may take to connect, how long it may go on at under 10 bytes a second
+// (silence included), and how long a download may take in all, before it fails with libcurl's
+// time-out, 28 (0: no such limit). Every network client of the program takes the same, so an
+// unattended run cannot hang for good. The deadline bounds downloads (a sitemap, a key file, the
+// data update's files): a server that drips just above the stall rate could hold one for days.
 struct TransferLimits {
     std::chrono::seconds connect{30};
     std::chrono::seconds stall{120};
+    std::chrono::seconds deadline{600};
 
     bool operator==(const TransferLimits&) const = default;
 };
@@ -66,5 +70,10 @@ TransferLimits transferLimits();
 void setTransferLimits(const TransferLimits& limits);
 
 void applyTransferLimits(CURL* easy, const TransferLimits& limits);
+
+// The text of a failed transfer: libcurl's own (its error buffer, else the code's text), except
+// that a transfer ended by the deadline says so, naming the setting that sets it.
+std::string transferErrorText(CURL* easy, CURLcode code, const char* errorBuffer,
+                              const TransferLimits& limits);
 
 } // namespace torvane

@@ -186,7 +186,7 @@ struct FtpClient::Impl {
                     std::to_string(maxFileSize) + " bytes");
         if (*code != CURLE_OK)
             throw FtpError(static_cast<int>(*code),
-                           errorBuffer[0] ? errorBuffer : curl_easy_strerror(*code));
+                           transferErrorText(easy, *code, errorBuffer, limits));
     }
 
     // Ends every open connection on our side, so that libcurl finds it dead and closes it

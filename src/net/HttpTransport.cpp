@@ -173,7 +173,12 @@ struct HttpTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        applyTransferLimits(easy, limits.value_or(transferLimits()));
+        applied = limits.value_or(transferLimits());
+        // A submission's answer is bounded by the stall limit alone, as it always was; only a
+        // download, which the server could drip out for days, has an overall deadline.
+        if (!request.download)
+            applied.deadline = std::chrono::seconds(0);
+        applyTransferLimits(easy, applied);
 
         if (proxyServer.empty()) {
             curl_easy_setopt(easy, CURLOPT_PROXY, ""); // not even one from the environment
@@ -273,6 +278,7 @@ struct HttpTransport::Impl {
     std::string proxyServer;
     int proxyPort = defaultProxyPort;
     std::optional<TransferLimits> limits; // the program's when none are set
+    TransferLimits applied;               // those of the request under way
     std::size_t headerBytes = 0;
     bool headerComplete = false;
     bool headerOverLimit = false;
@@ -388,8 +394,9 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
                      "Answer header larger than " + std::to_string(maxHeaderBytes) + " bytes");
     } else if (*code != CURLE_OK) {
         result.ok = false;
-        const char* text = impl.errorBuffer[0] ? impl.errorBuffer : curl_easy_strerror(*code);
-        result.error = codeText(static_cast<int>(*code), text);
+        result.error =
+            codeText(static_cast<int>(*code),
+                     transferErrorText(impl.easy, *code, impl.errorBuffer, impl.applied));
     } else if (result.status >= 200 && result.status < 300) {
         result.ok = true;
     } else {

@@ -32,7 +32,8 @@ struct HttpResult {
 //   301  "Interrupted": the request was abandoned
 //   63   "Answer larger than N bytes": the body went past the limit (setBodyLimit)
 //   56   "Answer header larger than 102400 bytes": one answer's header lines went past that
-//   28   libcurl's time-out: the connection did not open, or the answer stalled (setLimits)
+//   28   libcurl's time-out: the connection did not open, the answer stalled, or a download
+//        passed its deadline (setLimits; "28: Not finished within the transfer deadline ...")
 // A connection or name failure gives libcurl's code and its own text.
 namespace httperror {
 inline constexpr int status = 151;

@@ -29,6 +29,9 @@ struct SubmissionRequest {
     // Redirects to follow (http and https only) before the answer counts. Submissions take a
     // redirect as their answer; a download (a sitemap) goes where it points.
     long maxRedirects = 0;
+    // A download (a sitemap, a key file) ends at the transfer deadline; a submission waits as
+    // long as its answer keeps coming.
+    bool download = false;
 
     // Set for an IndexNow engine (a JSON POST of URLs).
     std::optional<IndexNowTarget> indexNow = std::nullopt;

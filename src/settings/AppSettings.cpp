@@ -16,6 +16,8 @@ TransferLimits transferLimitsFor(const AppSettings& settings) {
     TransferLimits limits;
     if (const auto seconds = requestTimeoutSeconds(settings.requestTimeout))
         limits.stall = std::chrono::seconds(*seconds);
+    if (const auto seconds = requestTimeoutSeconds(settings.transferDeadline))
+        limits.deadline = std::chrono::seconds(*seconds);
     return limits;
 }
 

@@ -34,6 +34,9 @@ struct AppSettings {
     std::string failureWav;                           // FailureWAV
     // RequestTimeout: the seconds a request may stall before it fails; 0 waits for ever.
     std::string requestTimeout = "120";
+    // TransferDeadline: the seconds a download (a sitemap, a data file) may take in all; 0 for
+    // none.
+    std::string transferDeadline = "600";
     std::string indexNowKey;         // IndexNowKey: the site owner's key
     std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
 
@@ -44,8 +47,9 @@ struct AppSettings {
 // nothing for any other text.
 std::optional<int> requestTimeoutSeconds(std::string_view text);
 
-// The limits every network transfer takes from the settings: RequestTimeout as the stall time
-// (the default when the text is not a valid number), the fixed connect time.
+// The limits every network transfer takes from the settings: RequestTimeout as the stall time,
+// TransferDeadline as the deadline (each the default when its text is not a valid number), the
+// fixed connect time.
 TransferLimits transferLimitsFor(const AppSettings& settings);
 
 } // namespace torvane

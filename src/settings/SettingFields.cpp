@@ -43,6 +43,8 @@ const std::vector<SettingField>& settingFields() {
         {"FailureWAV", &AppSettings::failureWav},
         {"RequestTimeout", &AppSettings::requestTimeout, acceptsSeconds,
          "a whole number of seconds, 0 for no limit"},
+        {"TransferDeadline", &AppSettings::transferDeadline, acceptsSeconds,
+         "a whole number of seconds, 0 for no limit"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
     };

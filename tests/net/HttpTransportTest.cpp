@@ -390,6 +390,21 @@ TEST_F(HttpTransportTest, TimeOutsEndAServerThatStopsAnswering) {
     server.answer("/steady", steady);
     const HttpResult slow = transport.send(get(server.url("/steady")));
     EXPECT_TRUE(slow.ok) << slow.error;
+
+    // Past the deadline slow and steady is too slow for a download, and says which limit ended
+    // it; a submission's answer has no deadline.
+    limits.stall = 0s;
+    limits.deadline = 1s;
+    transport.setLimits(limits);
+    SubmissionRequest download = get(server.url("/steady"));
+    download.download = true;
+    const auto start = Clock::now();
+    const HttpResult late = transport.send(download);
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(late.error,
+              "28: Not finished within the transfer deadline of 1 second (TransferDeadline)");
+    const HttpResult answer = transport.send(get(server.url("/steady")));
+    EXPECT_TRUE(answer.ok) << answer.error;
 }
 
 // The peak of the process's resident memory since the last reset, in bytes.

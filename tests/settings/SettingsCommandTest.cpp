@@ -60,6 +60,7 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "CompleteWAV=\n"
                           "FailureWAV=\n"
                           "RequestTimeout=120\n"
+                          "TransferDeadline=600\n"
                           "IndexNowKey=\n"
                           "IndexNowKeyLocation=\n");
 }
@@ -81,6 +82,7 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
                                                {"Proxy", "yes"},
                                                {"RequestTimeout", "soon"},
                                                {"RequestTimeout", "-1"},
+                                               {"TransferDeadline", "later"},
                                                {"GoldName", "a\nProxy=1"},
                                                {"GoldName", "x", "extra"}}) {
         const Result refused = run(args);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 using namespace torvane;
 
@@ -49,6 +50,7 @@ AppSettings everyValueChanged() {
     s.completeWav = "/sounds/done.wav";
     s.failureWav = "/sounds/fail.wav";
     s.requestTimeout = "45";
+    s.transferDeadline = "900";
     s.indexNowKey = "5f2b0c8e9a7d4e1f";
     s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
     return s;
@@ -94,6 +96,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "CompleteWAV=/sounds/done.wav\r\n"
                            "FailureWAV=/sounds/fail.wav\r\n"
                            "RequestTimeout=45\r\n"
+                           "TransferDeadline=900\r\n"
                            "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
                            "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
                            "\r\n");
@@ -215,17 +218,21 @@ TEST_F(SettingsStoreTest, RefusesLineBreaksThatWouldAddLines) {
     EXPECT_EQ(fileBytes(), before);
 }
 
-// RequestTimeout is how long any transfer may stall; 0 lifts that limit, and a text that is not a
-// count of seconds leaves the default rather than no limit at all.
-TEST(RequestTimeout, SetsTheStallTimeOfEveryTransfer) {
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"120", 120}, {"0", 0}, {"30", 30}, {"0x3C", 60}, {"", 120}, {"soon", 120}, {"-5", 120},
+// RequestTimeout is how long any transfer may stall, TransferDeadline how long a download may take
+// in all; 0 lifts either limit, and a text that is not a count of seconds leaves the default
+// rather than no limit at all.
+TEST(RequestTimeout, SetsTheStallTimeAndTheDeadlineOfEveryTransfer) {
+    const std::vector<std::tuple<std::string, int, int>> cases = {
+        {"120", 120, 120}, {"0", 0, 0},        {"30", 30, 30},   {"0x3C", 60, 60},
+        {"", 120, 600},    {"soon", 120, 600}, {"-5", 120, 600},
     };
-    for (const auto& [text, seconds] : cases) {
+    for (const auto& [text, stall, deadline] : cases) {
         AppSettings settings;
         settings.requestTimeout = text;
+        settings.transferDeadline = text;
         const TransferLimits limits = transferLimitsFor(settings);
-        EXPECT_EQ(limits.stall.count(), seconds) << text;
+        EXPECT_EQ(limits.stall.count(), stall) << text;
+        EXPECT_EQ(limits.deadline.count(), deadline) << text;
         EXPECT_EQ(limits.connect.count(), 30) << text;
     }
 }

@@ -180,26 +180,38 @@ TEST_F(DataUpdateTest, FailedLogonGoesToTheTraceAndTheUpdateEndsAsComplete) {
 }
 
 // A server that takes the connection and then says nothing is given up after the program's stall
-// time, as a stalled transfer is, so an update left alone does not wait for ever.
-TEST_F(DataUpdateTest, AServerThatNeverAnswersIsGivenUpAfterTheStallTime) {
+// time, as a stalled transfer is, or at the transfer deadline when there is no stall limit, so an
+// update left alone does not wait for ever.
+TEST_F(DataUpdateTest, AServerThatNeverAnswersIsGivenUpAfterTheStallTimeOrTheDeadline) {
     const TransferLimits saved = transferLimits();
-    TransferLimits limits;
-    limits.stall = 1s;
-    setTransferLimits(limits);
-    test::SilentListener silent;
-    view.box.server = "127.0.0.1:" + std::to_string(silent.port());
-    DataUpdate quick(base.path(), host, view);
+    TransferLimits stall;
+    stall.stall = 1s;
+    TransferLimits deadline;
+    deadline.stall = 0s;
+    deadline.deadline = 1s;
+    const std::vector<std::pair<TransferLimits, std::string>> cases = {
+        {stall, "EXCEPTION: 28: "},
+        {deadline, "EXCEPTION: 28: Not finished within the transfer deadline of 1 second"},
+    };
+    for (const auto& [limits, error] : cases) {
+        SCOPED_TRACE(error);
+        view.trace.clear();
+        setTransferLimits(limits);
+        test::SilentListener silent;
+        view.box.server = "127.0.0.1:" + std::to_string(silent.port());
+        DataUpdate quick(base.path(), host, view);
 
-    const auto started = std::chrono::steady_clock::now();
-    const DataUpdate::Ending ending = quick.startUpdate();
-    const auto took = std::chrono::steady_clock::now() - started;
-    setTransferLimits(saved);
+        const auto started = std::chrono::steady_clock::now();
+        const DataUpdate::Ending ending = quick.startUpdate();
+        const auto took = std::chrono::steady_clock::now() - started;
+        setTransferLimits(saved);
 
-    EXPECT_EQ(ending, DataUpdate::Ending::Completed);
-    EXPECT_EQ(view.count("EXCEPTION: 28: "), 1) << view.all();
-    EXPECT_GE(took, 900ms);
-    EXPECT_LT(took, 10s);
-    EXPECT_EQ(view.display.heading, "Datafile Update Complete");
+        EXPECT_EQ(ending, DataUpdate::Ending::Completed);
+        EXPECT_EQ(view.count(error), 1) << view.all();
+        EXPECT_GE(took, 900ms);
+        EXPECT_LT(took, 10s);
+        EXPECT_EQ(view.display.heading, "Datafile Update Complete");
+    }
 }
 
 TEST_F(DataUpdateTest, FailedDownloadIsShownStopsTheUpdateAndKeepsEarlierFiles) {

@@ -157,6 +157,7 @@ void TForm1::loadSettings() {
         http2_->setProxy(loaded.proxyServer, options_->proxyPortNumber());
         pageBuilder_->setForward(loaded.pbForward);
         requestTimeout_ = loaded.requestTimeout;
+        transferDeadline_ = loaded.transferDeadline;
         setTransferLimits(transferLimitsFor(loaded));
     } catch (const std::exception& error) {
         host_.showError(error.what());
@@ -198,6 +199,7 @@ AppSettings TForm1::settings() const {
     AppSettings result = options_->settings();
     result.pbForward = pageBuilder_->forward();
     result.requestTimeout = requestTimeout_;
+    result.transferDeadline = transferDeadline_;
     return result;
 }
 

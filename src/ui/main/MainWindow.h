@@ -150,8 +150,10 @@ private:
     QPointer<Tdebugfrm> lastDebugWindow_;
     QPointer<Tautobatch> autobatch_;
     bool submitEntryHeld_ = false;
-    // RequestTimeout has no control: the window keeps the stored text and writes it back.
+    // RequestTimeout and TransferDeadline have no control: the window keeps the stored texts
+    // and writes them back.
     std::string requestTimeout_ = torvane::AppSettings{}.requestTimeout;
+    std::string transferDeadline_ = torvane::AppSettings{}.transferDeadline;
 };
 
 } // namespace torvane::ui

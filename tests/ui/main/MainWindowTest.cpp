@@ -136,9 +136,10 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
     TempDir base;
     layOutBase(base);
     SiteRecord site;
-    // A setting without a control (set from the command line) survives the window's close.
+    // Settings without a control (set from the command line) survive the window's close.
     SettingsStore store(config_.path() / "Software/Quillon/Torvane.ini");
     store.writeString(SettingsStore::kSubkey, "RequestTimeout", "45");
+    store.writeString(SettingsStore::kSubkey, "TransferDeadline", "0");
     {
         Window window(base.path());
         window->FormCreate();
@@ -166,6 +167,7 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
         QCOMPARE(window.messages, QStringList());
     }
     QCOMPARE(store.load().requestTimeout, std::string("45"));
+    QCOMPARE(store.load().transferDeadline, std::string("0"));
     // The description is kept as one line: each memo line followed by a blank.
     site.desc = "first second ";
     QCOMPARE(ProfileStore(base.path()).readLastSite(), site);
