@@ -2,6 +2,7 @@
 
 #include "settings/AppSettings.h"
 #include "util/FileIo.h"
+#include "util/HtmlText.h"
 
 #include <algorithm>
 
@@ -13,8 +14,25 @@ constexpr const char* kTableStart = "<table border=\"4\" width=\"70%\" cellspaci
                                     "cellpadding=\"0\" bordercolor=\"#000080\"";
 constexpr const char* kTableColours = "bordercolorlight=\"#0000C6\" bordercolordark=\"#000080\">";
 
+// A value inside a double-quoted attribute.
 std::string quoted(const std::string& value) {
-    return "\"" + value + "\"";
+    return "\"" + htmlEscaped(value) + "\"";
+}
+
+// The address as a string of the forwarding script. A script element's text is not HTML, so
+// character references would reach the browser as typed: the quote and the backslash are escaped
+// for the script's string instead, and "<" as \x3C so that "</script>" cannot end the element.
+std::string scriptString(const std::string& value) {
+    std::string out = "\"";
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '<')
+            out += "\\x3C";
+        else
+            out += c;
+    }
+    return out + "\"";
 }
 
 // K1 to K16 joined by ", ", empty keywords keeping their separators.
@@ -73,25 +91,27 @@ std::optional<std::string> entryPageRefusal(const EntryPage& page) {
 }
 
 std::string entryPageText(const EntryPage& page, const std::string& makerHomePage) {
-    const std::string& t = page.title;
-    const std::string& d = page.description;
+    // Every value stands in HTML text or in an attribute (quoted() escapes those itself), so the
+    // title, the description and the word run are escaped once here.
+    const std::string t = htmlEscaped(page.title);
+    const std::string d = htmlEscaped(page.description);
     const std::string& u = page.link;
     const auto& k = page.keys;
-    const std::string words = wordRun(page);
+    const std::string words = htmlEscaped(wordRun(page));
 
     PageWriter out;
     out.line("<html>");
     out.line("<head><scrolling=\"no\">");
-    out.line("<META name=\"description\" content=" + quoted(d) + ">");
+    out.line("<META name=\"description\" content=" + quoted(page.description) + ">");
     out.line("<META name=\"keywords\" content=" + quoted(keywordList(page)) + ">");
     out.line("<TITLE>" + t + "</TITLE>");
     if (page.forward) {
         out.line("<script language=\"JavaScript\">");
         out.line("bName = navigator.appName;");
         out.line("if (bName == \"Netscape\" )");
-        out.line("window.location=" + quoted(u) + ";");
+        out.line("window.location=" + scriptString(u) + ";");
         out.line("else");
-        out.line("window.location=" + quoted(u));
+        out.line("window.location=" + scriptString(u));
         out.line("</script>");
     }
     out.line("</head>");
@@ -110,7 +130,8 @@ std::string entryPageText(const EntryPage& page, const std::string& makerHomePag
              "face=\"Arial\">" +
              t + "</font></h1>");
     if (!page.image.empty())
-        out.line("<p align=\"center\"><img src=" + quoted(page.image) + " alt=" + quoted(d) + ">");
+        out.line("<p align=\"center\"><img src=" + quoted(page.image) +
+                 " alt=" + quoted(page.description) + ">");
     if (page.forward) {
         out.line("<BR><BR><p align=\"center\"><font face=\"Arial\" "
                  "color=\"#C0C0C0\"><strong><BR>LJava Script Loading. Please");

@@ -12,8 +12,9 @@ namespace torvane {
 
 // The entry page of the Page Builder tab: a small HTML file that carries the site's title,
 // description and keywords many times over and sends the visitor on to the real home page,
-// through a link or, with auto-forward, through a script. Every value goes into the page exactly
-// as typed: nothing is trimmed, escaped or encoded.
+// through a link or, with auto-forward, through a script. Nothing is trimmed; each value is
+// escaped for where it stands (HTML text, attribute, the script's string), so data without
+// "&", "<", ">", '"' or a backslash goes in byte for byte.
 struct EntryPage {
     static constexpr int kKeywordCount = 16;
     static constexpr const char* kUntouchedLink = "http://";

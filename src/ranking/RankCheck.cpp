@@ -24,6 +24,9 @@ std::string interrupted() {
     return std::to_string(httperror::interrupted) + ": Interrupted";
 }
 
+constexpr const char* kEndedEarlier = "the check ended before this engine";
+constexpr const char* kAbandoned = "the check was abandoned";
+
 } // namespace
 
 RankCheck::RankCheck(std::filesystem::path baseDir, Host& host, RankView& view, HttpTransport& http)
@@ -60,6 +63,7 @@ RankCheck::Ending RankCheck::run() {
         throw std::logic_error("RankCheck::run called while a check is under way");
     running_ = true;
     abandoned_ = false;
+    results_.clear();
     http_.setBodySink([this](std::string_view piece) { receive(piece); });
     http_.setBodyLimit(kPageLimit);
     // However the check ends, the transport stops feeding a buffer that may not outlive it, and
@@ -77,14 +81,18 @@ RankCheck::Ending RankCheck::run() {
     try {
         const int depth = depthFrom(view_.depthText());
         const std::string site = view_.siteText();
+        site_ = site;
         std::string keywords = view_.keywordsText();
+        phrase_ = keywords;
         std::replace(keywords.begin(), keywords.end(), ' ', '+');
         view_.setKeywordsText(keywords);
         const SearchHosts hosts = SearchHosts::load(baseDir_, SearchHosts::kRankingSection);
 
         for (size_t i = 0; i < kRankEngineCount; ++i) {
-            if (abandoned_)
+            if (abandoned_) {
+                notReached(i, kAbandoned);
                 return Ending::Abandoned;
+            }
             const auto engine = static_cast<RankEngineId>(i);
             if (!view_.engineSelected(engine))
                 continue;
@@ -93,8 +101,10 @@ RankCheck::Ending RankCheck::run() {
             case Next::NextEngine:
                 break;
             case Next::EndCheck:
+                notReached(i + 1, kEndedEarlier);
                 return Ending::Failed;
             case Next::Abandoned:
+                notReached(i + 1, kAbandoned);
                 return Ending::Abandoned;
             }
             current.reset();
@@ -103,8 +113,11 @@ RankCheck::Ending RankCheck::run() {
     } catch (const std::exception& error) {
         // Nothing the check expects: it ends here, and the error is shown as it is.
         try {
-            if (current)
+            if (current) {
                 view_.setEngineBusy(*current, false);
+                finished(*current, EngineRankResult::Kind::CouldNotCheck, 0, 0, error.what());
+                notReached(static_cast<size_t>(*current) + 1, kEndedEarlier);
+            }
         } catch (...) {
         }
         host_.showError(error.what());
@@ -136,11 +149,16 @@ RankCheck::Next RankCheck::checkEngine(RankEngineId engine, int depth, const std
             error = "";
         }
         if (error) {
-            if (!abandoned_)
+            if (abandoned_)
+                finished(engine, EngineRankResult::Kind::NotChecked, 0, 0, kAbandoned);
+            else
                 view_.requestFailed(engine, *error);
             view_.setEngineBusy(engine, false);
             view_.setEngineStatus(engine, kTryLater);
-            return abandoned_ ? Next::Abandoned : Next::EndCheck;
+            if (abandoned_)
+                return Next::Abandoned;
+            finished(engine, EngineRankResult::Kind::CouldNotCheck, 0, 0, *error);
+            return Next::EndCheck;
         }
         n = pageSize;
     }
@@ -158,6 +176,12 @@ RankCheck::Next RankCheck::checkEngine(RankEngineId engine, int depth, const std
     view_.setEngineStatus(engine, std::string(scan.finalCaption));
     view_.setEnginePosition(engine, std::min(position, RankEngine::kMaxPosition));
     view_.setEngineBusy(engine, false);
+    // Not found: the results looked through are those of every page asked, which may pass the
+    // depth (a last page of 50) or stand in for it (a first page asked at any depth).
+    if (position > 0)
+        finished(engine, EngineRankResult::Kind::Found, position, std::max(depth, n + pageSize));
+    else
+        finished(engine, EngineRankResult::Kind::NotFound, 0, n);
     return Next::NextEngine;
 }
 
@@ -191,9 +215,12 @@ RankCheck::Next RankCheck::failed(RankEngineId engine, const std::string& error)
     view_.setEngineBusy(engine, false);
     if (abandoned_) {
         view_.setEngineStatus(engine, kTryLater);
+        finished(engine, EngineRankResult::Kind::NotChecked, 0, 0, kAbandoned);
         return Next::Abandoned;
     }
     view_.requestFailed(engine, error);
+    // Yahoo's redirect shows as no match, but nothing was looked through: it is no ranking.
+    finished(engine, EngineRankResult::Kind::CouldNotCheck, 0, 0, error);
     if (engine == RankEngineId::Yahoo && isYahooRedirect(error)) {
         view_.setEngineStatus(engine, kSeeAltaVista);
         view_.setEnginePosition(engine, 0);
@@ -203,6 +230,22 @@ RankCheck::Next RankCheck::failed(RankEngineId engine, const std::string& error)
     if (engine == RankEngineId::InfoSeek)
         host_.showMessage("Error   : " + error);
     return Next::EndCheck;
+}
+
+void RankCheck::finished(RankEngineId engine, EngineRankResult::Kind kind, int position, int depth,
+                         std::string reason) {
+    results_.push_back(EngineRankResult{std::string(rankEngineInfo(engine).name), kind, position,
+                                        depth, std::move(reason)});
+    if (sink_)
+        sink_->engineFinished(site_, phrase_, results_.back());
+}
+
+void RankCheck::notReached(size_t from, const std::string& reason) {
+    for (size_t i = from; i < kRankEngineCount; ++i) {
+        const auto engine = static_cast<RankEngineId>(i);
+        if (view_.engineSelected(engine))
+            finished(engine, EngineRankResult::Kind::NotChecked, 0, 0, reason);
+    }
 }
 
 void RankCheck::receive(std::string_view piece) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ranking/RankOutcome.h"
 #include "ranking/RankQueries.h"
 #include "ranking/RankView.h"
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torvane {
 
@@ -54,6 +56,13 @@ public:
     // The page text as the scan reads it: the received pieces joined with CR LF.
     const std::string& page() const { return page_; }
 
+    // Told of each engine's result as the check finishes with it (null: no one). The sink must
+    // outlive the checks it is told of.
+    void setResultSink(RankResultSink* sink) { sink_ = sink; }
+    // What the last check came to for each engine whose box was ticked, in the order asked;
+    // those it never reached are not checked.
+    const std::vector<EngineRankResult>& results() const { return results_; }
+
 private:
     enum class Next { NextEngine, EndCheck, Abandoned };
 
@@ -64,6 +73,10 @@ private:
                                      const SearchHosts& hosts);
     Next failed(RankEngineId engine, const std::string& error);
     void receive(std::string_view piece);
+    void finished(RankEngineId engine, EngineRankResult::Kind kind, int position, int depth,
+                  std::string reason = {});
+    // Every ticked engine after `from` (and `from` itself when asked) is not checked.
+    void notReached(size_t from, const std::string& reason);
 
     std::filesystem::path baseDir_;
     Host& host_;
@@ -73,6 +86,10 @@ private:
     bool firstPiece_ = true;
     bool running_ = false;
     bool abandoned_ = false;
+    RankResultSink* sink_ = nullptr;
+    std::vector<EngineRankResult> results_;
+    std::string site_;
+    std::string phrase_;
 };
 
 } // namespace torvane

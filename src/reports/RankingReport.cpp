@@ -3,6 +3,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/SubmissionReport.h"
 #include "util/FileIo.h"
+#include "util/HtmlText.h"
 
 #include <array>
 
@@ -95,8 +96,8 @@ std::vector<std::string> rankingReportText(const RankingReportValues& values) {
 }
 
 std::vector<std::string> rankingReportHtml(const RankingReportValues& values) {
-    const std::string& name = values.reportName;
-    const std::string& url = values.reportUrl;
+    const std::string name = htmlEscaped(values.reportName);
+    const std::string url = htmlEscaped(values.reportUrl);
     const RankResult& rank = values.rank;
     std::vector<std::string> lines = {
         "<html> <head> <title>" + name +
@@ -111,29 +112,29 @@ std::vector<std::string> rankingReportHtml(const RankingReportValues& values) {
         "<tr>",
         R"(<td bgcolor="#400080" width="138"><em><font face="Arial" color="#FFFFFF">Date:</font></em></td>)",
         R"(<td bgcolor="#400080" colspan="2" width="375"><font color="#FFFF80" face="Arial">)" +
-            values.date + "</font></td>",
+            htmlEscaped(values.date) + "</font></td>",
         "</tr>",
         "<tr>",
         R"(<td bgcolor="#400080" width="138"><font face="Arial" color="#FFFFFF">Time:</font></td>)",
         R"(<td bgcolor="#400080" colspan="2" width="375"><font face="Arial" color="#FFFF80">)" +
-            values.time,
+            htmlEscaped(values.time),
         "</font></td>",
         "</tr>",
         "<tr>",
         R"(<td bgcolor="#400080" width="138"><font face="Arial" color="#FFFFFF">Website searched for:</font></td>)",
         R"(<td bgcolor="#400080" colspan="2" width="375"><font face="Arial" color="#FFFF80">)" +
-            rank.site + "</font></td>",
+            htmlEscaped(rank.site) + "</font></td>",
         "</tr>",
         "<tr>",
         R"(<td bgcolor="#400080" width="138"><font face="Arial" color="#FFFFFF">using keywords:</font></td>)",
         R"(<td bgcolor="#400080" colspan="2" width="375"><font color="#FFFF80" face="Arial">)" +
-            rank.keywords,
+            htmlEscaped(rank.keywords),
         "</font></td>",
         "</tr>",
         "<tr>",
         R"(<td bgcolor="#400080" width="138"><font face="Arial" color="#FFFFFF">Looked in top</font></td>)",
-        R"(<td bgcolor="#400080" width="143"><font color="#FFFF80" face="Arial">)" + rank.depth +
-            "</font></td>",
+        R"(<td bgcolor="#400080" width="143"><font color="#FFFF80" face="Arial">)" +
+            htmlEscaped(rank.depth) + "</font></td>",
         R"(<td bgcolor="#400080" width="228"><font face="Arial" color="#FFFFFF">results</font></td>)",
         "</tr>",
         "</table>",

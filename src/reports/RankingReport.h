@@ -27,8 +27,8 @@ struct RankingReportValues {
 std::vector<std::string> rankingResultLines(std::string_view date, std::string_view time,
                                             const RankResult& rank, std::string_view keywordsLabel);
 
-// The reports' lines, without line ends. Values go in unchanged: nothing is trimmed, and nothing
-// is escaped in the HTML page.
+// The reports' lines, without line ends. Values go in untrimmed; the HTML page escapes them for
+// where they stand (htmlEscaped).
 std::vector<std::string> rankingReportText(const RankingReportValues& values);
 std::vector<std::string> rankingReportHtml(const RankingReportValues& values);
 

@@ -3,6 +3,7 @@
 #include "host/Host.h"
 #include "reports/ReportLayout.h"
 #include "util/FileIo.h"
+#include "util/HtmlText.h"
 #include "util/Printable.h"
 
 namespace torvane {
@@ -17,7 +18,7 @@ std::string runRow(std::string_view label, std::string_view value) {
     return std::string(R"(<tr> <td bgcolor="#400080"><em><font face="Arial" color="#FFFFFF">)")
         .append(label)
         .append(R"(</font></em></td> <td bgcolor="#400080"><font face="Arial" color="#FFFF80">)")
-        .append(value)
+        .append(htmlEscaped(value))
         .append("</font></td> </tr>");
 }
 
@@ -29,7 +30,7 @@ std::string siteRow(std::string_view label, std::string_view value, bool closeLa
     return std::string(R"(<tr> <td bgcolor="#400080"><font face="Arial" color="#FFFFFF">)")
         .append(label)
         .append(middle)
-        .append(value)
+        .append(htmlEscaped(value))
         .append("</font></td> </tr>");
 }
 
@@ -131,8 +132,8 @@ std::vector<std::string> submissionReportText(const SubmissionReportValues& valu
 std::vector<std::string> submissionReportHtml(const SubmissionReportValues& values) {
     const SubmissionRun& run = values.run;
     const SiteRecord& site = values.site;
-    const std::string& name = values.reportName;
-    const std::string& url = values.reportUrl;
+    const std::string name = htmlEscaped(values.reportName);
+    const std::string url = htmlEscaped(values.reportUrl);
     const std::string entryStart =
         R"(<tr> <td bgcolor="#400080" colspan="2"><font face="Arial" color="#FFFFFF">)";
     const std::string headingStart =
@@ -167,7 +168,7 @@ std::vector<std::string> submissionReportHtml(const SubmissionReportValues& valu
     };
     for (const std::string& entry : run.successList) {
         lines.push_back(entryStart);
-        lines.push_back(entry + "</font></td> </tr>");
+        lines.push_back(htmlEscaped(entry) + "</font></td> </tr>");
     }
     lines.push_back(
         R"(<tr> <td bgcolor="#400080" colspan="2"><small><small><font face="Arial" color="#FF0000">*Many directories and engines take weeks to add your submission.<br>)");
@@ -178,7 +179,7 @@ std::vector<std::string> submissionReportHtml(const SubmissionReportValues& valu
         headingStart + count(run.failureCount()) +
         R"(     f a i l e d&nbsp;&nbsp;&nbsp; s u b m i s s i o n s . . .</font></td> </tr>)");
     for (const std::string& entry : run.failureList)
-        lines.push_back(entryStart + entry + "</font></td> </tr>");
+        lines.push_back(entryStart + htmlEscaped(entry) + "</font></td> </tr>");
     lines.push_back(
         R"(<tr> <td colspan="2" bgcolor="#400080"><font face="Arial" color="#FF0000"><small><small>Submission failures can be the result of many variables, )");
     lines.push_back(

@@ -30,8 +30,8 @@ struct SubmissionReportValues {
 // The site's keywords 1 to 18 with one blank between neighbours, empty ones included.
 std::string keywordsLine(const SiteRecord& site);
 
-// The report's lines, without line ends; every value goes in unchanged (nothing is trimmed or
-// escaped, in the HTML page either).
+// The report's lines, without line ends; nothing is trimmed. The HTML page escapes every value
+// for where it stands (htmlEscaped), so data cannot open a tag or end an attribute.
 std::vector<std::string> submissionReportText(const SubmissionReportValues& values);
 std::vector<std::string> submissionReportHtml(const SubmissionReportValues& values);
 

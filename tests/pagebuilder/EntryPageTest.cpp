@@ -17,7 +17,7 @@ std::string crlf(std::initializer_list<std::string> lines) {
 
 EntryPage samplePage() {
     EntryPage page;
-    page.title = "Widgets \"<Best>\""; // goes in unchanged everywhere
+    page.title = "Widgets \"<Best>\""; // escaped wherever it stands
     page.description = "All widgets";
     for (int i = 0; i < EntryPage::kKeywordCount; ++i)
         page.keys[static_cast<size_t>(i)] = "k" + std::to_string(i + 1);
@@ -25,8 +25,8 @@ EntryPage samplePage() {
     return page;
 }
 
-const std::string kWords =
-    "Widgets \"<Best>\" All widgets k1 k2 k3 k4 k5 k6 k7 k8 k9 k10 k11 k12 k13 k14 k15 k16";
+const std::string kWords = "Widgets &quot;&lt;Best&gt;&quot; All widgets k1 k2 k3 k4 k5 k6 k7 k8 "
+                           "k9 k10 k11 k12 k13 k14 k15 k16";
 const std::string kTable = "<table border=\"4\" width=\"70%\" cellspacing=\"0\" cellpadding=\"0\" "
                            "bordercolor=\"#000080\"";
 const std::string kTableColours = "bordercolorlight=\"#0000C6\" bordercolordark=\"#000080\">";
@@ -71,7 +71,7 @@ std::string headStart() {
         "<META name=\"description\" content=\"All widgets\">",
         "<META name=\"keywords\" content=\"k1, k2, k3, k4, k5, k6, k7, k8, k9, k10, k11, k12, k13, "
         "k14, k15, k16\">",
-        "<TITLE>Widgets \"<Best>\"</TITLE>",
+        "<TITLE>Widgets &quot;&lt;Best&gt;&quot;</TITLE>",
     });
 }
 
@@ -80,7 +80,7 @@ std::string bodyStart() {
         "</head>",
         "<body bgcolor=\"#000000\">",
         "<div align=\"center\"><center>",
-        "<!-- Widgets \"<Best>\" -->",
+        "<!-- Widgets &quot;&lt;Best&gt;&quot; -->",
         "<input type=\"hidden\" name=\"k1, k2, k3\"value=\"k4, k5, k6\">",
         kTable,
         kTableColours,
@@ -89,7 +89,7 @@ std::string bodyStart() {
         "face=\"Arial\"><small><small><small><small><small><small>",
         kWords + "<br>",
         "</small></small></small></small></small></small></font><font color=\"#FFFF00\" "
-        "face=\"Arial\">Widgets \"<Best>\"</font></h1>",
+        "face=\"Arial\">Widgets &quot;&lt;Best&gt;&quot;</font></h1>",
     });
 }
 
@@ -136,6 +136,39 @@ TEST(EntryPage, LinkPageWithoutImageLineByLine) {
         }) +
         pageEnd();
     EXPECT_EQ(entryPageText(samplePage(), "https://maker.example/"), expected);
+}
+
+// Data that would end an attribute, open a tag or end the script: each value is escaped for the
+// place it stands in, and none of it can leave that place.
+TEST(EntryPage, DataIsEscapedForAttributesTextAndTheScript) {
+    EntryPage page;
+    page.title = "T";
+    page.description = "Say \"hi\" & <go>";
+    page.keys[0] = "a&b";
+    page.keys[3] = "\"><x";
+    page.link = "http://x.test/?q=\"a\\b\"</script><script>alert(1)</script>";
+    page.image = "logo\".gif";
+    page.forward = true;
+    const std::string text = entryPageText(page, "https://maker.example/");
+
+    for (const std::string& line : {
+             std::string("<META name=\"description\" content=\"Say &quot;hi&quot; &amp; "
+                         "&lt;go&gt;\">"),
+             std::string("<META name=\"keywords\" content=\"a&amp;b, , , &quot;&gt;&lt;x, "),
+             std::string("window.location=\"http://x.test/?q=\\\"a\\\\b\\\"\\x3C/"
+                         "script>\\x3Cscript>alert(1)\\x3C/script>\";\r\n"),
+             std::string("<input type=\"hidden\" name=\"a&amp;b, , \"value=\"&quot;&gt;&lt;x, , "
+                         "\">"),
+             std::string("<img src=\"logo&quot;.gif\" alt=\"Say &quot;hi&quot; &amp; "
+                         "&lt;go&gt;\">"),
+             std::string("<a href=\"http://x.test/?q=&quot;a\\b&quot;&lt;/"
+                         "script&gt;&lt;script&gt;alert(1)&lt;/script&gt;\">Click here</a>"),
+             std::string("<small>Say &quot;hi&quot; &amp; &lt;go&gt;</small>"),
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    // The one script element is the page's own.
+    EXPECT_EQ(text.find("<script"), text.rfind("<script"));
+    EXPECT_EQ(text.find("</script>"), text.rfind("</script>"));
 }
 
 TEST(EntryPage, EmptyKeywordsKeepTheirSeparatorsAndEmptyLinkIsTaken) {

@@ -139,6 +139,41 @@ TEST_F(RankCheckTest, FindsTheSiteOnLaterPagesOfEveryEngine) {
     EXPECT_EQ(engines.targets(Id::Lycos), expected.at(Id::Lycos));
 }
 
+// Each engine's result as the sink hears of it, with what was searched for.
+class RecordingSink : public RankResultSink {
+public:
+    std::vector<std::string> heard;
+    void engineFinished(std::string_view site, std::string_view phrase,
+                        const EngineRankResult& r) override {
+        heard.push_back(std::string(site) + "|" + std::string(phrase) + "|" + r.engine + "|" +
+                        std::string(rankKindName(r.kind)) + "|" + std::to_string(r.position) + "|" +
+                        std::to_string(r.depth) + "|" + r.reason);
+    }
+};
+
+TEST_F(RankCheckTest, EachEngineResultSaysWhatItCameTo) {
+    tick({Id::InfoSeek, Id::Yahoo, Id::AltaVista, Id::Lycos, Id::WebCrawler});
+    view.result.depth = "75";
+    siteOn(Id::InfoSeek, 1, 1);
+    engines.queue(Id::AltaVista, status(500));
+    RecordingSink sink;
+    check.setResultSink(&sink);
+
+    EXPECT_EQ(run(), RankCheck::Ending::Failed);
+
+    const std::string subject = std::string(test::kRankedSite) + "|red shoes|";
+    EXPECT_EQ(sink.heard,
+              (std::vector<std::string>{
+                  subject + "InfoSeek|found|26|75|",
+                  subject + "Yahoo|not found|0|100|",
+                  subject + "Alta Vista|could not check|0|0|151: 500 Internal Server Error",
+                  subject + "Lycos|not checked|0|0|the check ended before this engine",
+                  subject + "WebCrawler|not checked|0|0|the check ended before this engine",
+              }));
+    EXPECT_EQ(check.results().size(), 5u);
+    EXPECT_EQ(check.results()[1].kind, EngineRankResult::Kind::NotFound);
+}
+
 TEST_F(RankCheckTest, NotFoundWithinTheDepthAsksEveryPageAndShowsTheRanges) {
     tickAll();
     view.result.depth = "75";
@@ -274,9 +309,18 @@ TEST_P(RankFailureTest, Row) {
     EXPECT_FALSE(row(c.engine).busy);
     EXPECT_EQ(host.messages,
               c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
-    if (c.caption == RankCheck::kTryLater || c.caption == RankCheck::kSeeAltaVista) {
+    const bool failed = c.caption == RankCheck::kTryLater || c.caption == RankCheck::kSeeAltaVista;
+    if (failed) {
         EXPECT_EQ(engines.targets(c.engine).size(), static_cast<size_t>(c.failingPage + 1));
     }
+    // Whatever the row shows, the result says the engine could not be checked, and an engine
+    // the check never reached is not checked rather than not found.
+    ASSERT_EQ(check.results().size(), 2u);
+    EXPECT_EQ(check.results()[0].kind,
+              failed ? EngineRankResult::Kind::CouldNotCheck : EngineRankResult::Kind::NotFound);
+    EXPECT_EQ(check.results()[1].engine, "WebCrawler");
+    EXPECT_EQ(check.results()[1].kind,
+              c.goesOn ? EngineRankResult::Kind::NotFound : EngineRankResult::Kind::NotChecked);
     if (c.goesOn) {
         EXPECT_EQ(ending, RankCheck::Ending::Completed);
         EXPECT_EQ(row(Id::WebCrawler).status, "Checked Web Crawler");
@@ -477,6 +521,9 @@ TEST_F(RankCheckTest, AbandonEndsAWaitingCheckAtOnce) {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(engines.targets(Id::Yahoo).empty());
     EXPECT_FALSE(check.running());
+    ASSERT_EQ(check.results().size(), 2u);
+    for (const EngineRankResult& result : check.results())
+        EXPECT_EQ(result.kind, EngineRankResult::Kind::NotChecked) << result.engine;
 }
 
 TEST_F(RankCheckTest, AbandonBeforeTheRequestSendsNothing) {

@@ -148,15 +148,22 @@ TEST(RankingReport, HtmlLineByLine) {
     EXPECT_THAT(rankingReportHtml(values(rank)), ElementsAreArray(expected));
 }
 
-TEST(RankingReport, HtmlWithoutYahooHasNoNoteAndValuesGoInUnescaped) {
+TEST(RankingReport, HtmlWithoutYahooHasNoNoteAndValuesGoInEscaped) {
     RankResult rank;
     rank.site = "<b>&amp;</b>";
+    rank.keywords = "\"q\"";
     rank.engine(Id::Lycos).selected = true;
     const auto lines = rankingReportHtml(values(rank, ""));
     EXPECT_EQ(
         lines[0],
         R"(<html> <head> <title> Ranking Report</title></head> <body bgcolor="#000000"> <div align="center">)");
-    EXPECT_NE(lines[18].find(">" + rank.site + "</font>"), std::string::npos);
+    EXPECT_NE(lines[18].find(">&lt;b&gt;&amp;amp;&lt;/b&gt;</font>"), std::string::npos);
+    EXPECT_TRUE(lines[22].ends_with(">&quot;q&quot;"));
+    const auto named = rankingReportHtml({"A&B", "http://x.test/\"y", "d", "t", rank});
+    EXPECT_TRUE(named[2].starts_with("A&amp;B</font>"));
+    EXPECT_EQ(
+        named[named.size() - 5],
+        R"(color="#FFFF00"> <a href="http://x.test/&quot;y">http://x.test/&quot;y</font></a></p>)");
     EXPECT_EQ(lines.size(), 54u); // 41 + one engine's 4 + 2 + the closing 7
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Yahoo"), std::string::npos) << line;

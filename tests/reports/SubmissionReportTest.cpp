@@ -134,9 +134,9 @@ std::vector<std::string> expectedHtml() {
         R"(<tr> <td colspan="2" bgcolor="#000000"><font face="Arial" color="#FFFF00">s i t e&nbsp;&nbsp;&nbsp; d a t a . . .</font></td> </tr>)",
         site + "Web Page:" + siteMid + "http://www.acme.test/" + end,
         site + "Title:" + R"(</font><td bgcolor="#400080"><font color="#FFFF80" face="Arial">)" +
-            "Acme <Widgets>" + end,
+            "Acme &lt;Widgets&gt;" + end,
         site + "Description:" + siteMid + "Widgets for all. Since 1999. " + end,
-        site + "Category:" + siteMid + "Business & Economy" + end,
+        site + "Category:" + siteMid + "Business &amp; Economy" + end,
         site + "Keywords:" + siteMid + kKeywords + end,
         R"(<tr> <td colspan="2" bgcolor="#000000"><font face="Arial" color="#FFFF00">)",
         R"(2     s u c c e s s f u l&nbsp;&nbsp;&nbsp; s u b m i s s i o n s . . . </font></td> </tr>)",
@@ -190,8 +190,24 @@ TEST_F(SubmissionReportTest, TextReportLineByLine) {
     EXPECT_EQ(submissionReportText(values()), expectedText());
 }
 
-TEST_F(SubmissionReportTest, HtmlReportLineByLineWithValuesUnescaped) {
+// The title and category carry "<" and "&"; the other values are plain and go in as they are.
+TEST_F(SubmissionReportTest, HtmlReportLineByLineWithValuesEscaped) {
     EXPECT_EQ(submissionReportHtml(values()), expectedHtml());
+}
+
+TEST_F(SubmissionReportTest, HtmlReportNameAddressAndEntriesCannotLeaveTheirPlace) {
+    settings.goldName = "Beta <Shop> & Co";
+    settings.goldUrl = R"(http://promo.test/"><script>x</script>)";
+    run.successList = {"<b>Engine</b>"};
+    run.failureList = {"Skipped: \"Q&A\""};
+    const auto html = submissionReportHtml(values());
+    EXPECT_TRUE(html[0].starts_with(
+        "<html> <head> <title>Beta &lt;Shop&gt; &amp; Co Submission Report</title>"));
+    EXPECT_EQ(html[22], "&lt;b&gt;Engine&lt;/b&gt;</font></td> </tr>");
+    EXPECT_NE(html[27].find(">Skipped: &quot;Q&amp;A&quot;</font>"), std::string::npos);
+    EXPECT_EQ(
+        html.back(),
+        R"(href="http://promo.test/&quot;&gt;&lt;script&gt;x&lt;/script&gt;"><font color="#0000FF">http://promo.test/&quot;&gt;&lt;script&gt;x&lt;/script&gt;</font></a></p> <hr> </body> </html>)");
 }
 
 TEST_F(SubmissionReportTest, EmptyListsAndEmptyValuesKeepEverySection) {
