@@ -4,11 +4,14 @@
 #include "app/ConsoleHost.h"
 #include "net/HttpTransport.h"
 #include "ranking/RankCheck.h"
+#include "ranking/RankDefinition.h"
 #include "reports/RankingReport.h"
 #include "settings/SettingsStore.h"
+#include "util/AsciiCase.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -33,6 +36,9 @@ protected:
     void statusChanged(RankEngineId engine, const std::string& caption) override {
         std::cerr << rankEngineInfo(engine).name << ": " << caption << std::endl;
     }
+    void definedStatusChanged(size_t index, const std::string& caption) override {
+        std::cerr << result.defined[index].name << ": " << caption << std::endl;
+    }
 };
 
 struct RankOptions {
@@ -40,24 +46,40 @@ struct RankOptions {
     std::optional<std::string> phrase;
     std::string depth = "50";
     std::vector<RankEngineId> engines;
+    std::vector<std::string> defined; // names of data/rank definitions
     bool all = false;
     std::optional<std::string> textFile;
     std::optional<std::string> htmlFile;
 };
 
-// Engine names as in the fixed order, split at commas; the unknown name, if any.
-std::optional<std::string> addEngines(const std::string& list, std::vector<RankEngineId>& out) {
+// Engine names, split at commas: the eight by their names, the defined engines by their file
+// names (letter case ignored for both); the unknown name, if any.
+std::optional<std::string> addEngines(const std::string& list,
+                                      const std::vector<std::string>& known, RankOptions& out) {
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = std::min(list.find(',', start), list.size());
         const std::string name = list.substr(start, comma - start);
-        const std::optional<RankEngineId> engine = rankEngineByName(name);
-        if (!engine)
-            return name;
-        out.push_back(*engine);
         start = comma + 1;
+        if (const std::optional<RankEngineId> engine = rankEngineByName(name)) {
+            out.engines.push_back(*engine);
+            continue;
+        }
+        const auto defined = std::find_if(known.begin(), known.end(),
+                                          [&name](const auto& k) { return equalsNoCase(k, name); });
+        if (defined == known.end())
+            return name;
+        out.defined.push_back(*defined);
     }
     return std::nullopt;
+}
+
+std::string engineNames(const std::vector<std::string>& defined) {
+    std::string names =
+        "InfoSeek, Yahoo, Alta Vista, AOL NetFind, Lycos, Excite, HotBot, WebCrawler";
+    for (const std::string& name : defined)
+        names += ", " + name;
+    return names;
 }
 
 // The proxy port as the window's HTTP clients take it: the whole number typed, 80 otherwise.
@@ -85,17 +107,17 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     options.all = arguments.all;
     options.textFile = arguments.textFile;
     options.htmlFile = arguments.htmlFile;
+    const std::filesystem::path baseDir = std::filesystem::current_path();
+    const std::vector<std::string> known = RankDefinition::names(baseDir);
     for (const std::string& list : arguments.engines)
-        if (const auto unknown = addEngines(list, options.engines))
-            return usageError(command, "no engine named '" + *unknown +
-                                           "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL "
-                                           "NetFind, Lycos, Excite, HotBot, WebCrawler.");
+        if (const auto unknown = addEngines(list, known, options))
+            return usageError(command, "no engine named '" + *unknown + "'; the engines are " +
+                                           engineNames(known) + ".");
     if (!options.site || !options.phrase)
         return usageError(command, "--site and --phrase are needed.");
-    if (options.engines.empty() == !options.all)
+    if ((options.engines.empty() && options.defined.empty()) == !options.all)
         return usageError(command, "choose the engines with one of --engines or --all.");
 
-    const std::filesystem::path baseDir = std::filesystem::current_path();
     const AppSettings settings = SettingsStore().load();
 
     ConsoleRankView view;
@@ -106,11 +128,25 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
         engine.selected = options.all;
     for (const RankEngineId engine : options.engines)
         view.result.engine(engine).selected = true;
+    for (const std::string& name : known) {
+        DefinedRankRow row;
+        row.name = name;
+        row.caption = name;
+        try {
+            row.caption = RankDefinition::load(baseDir, name).caption;
+        } catch (const std::exception&) {
+            // The check says what is wrong with the file, if the engine is asked.
+        }
+        row.selected = std::find(options.defined.begin(), options.defined.end(), name) !=
+                       options.defined.end();
+        view.result.defined.push_back(std::move(row));
+    }
 
     ConsoleHost host;
     HttpTransport http(host);
     http.setProxy(settings.proxyServer, proxyPortOf(settings.proxyPort));
     RankCheck check(baseDir, host, view, http);
+    check.setSettings(settings);
     host.onInterrupt([&check] { check.abandon(); });
 
     const RankCheck::Ending ending = check.run();
@@ -144,11 +180,12 @@ void define(CLI::App& command) {
     command
         .add_option("--engines", options->engines,
                     "InfoSeek, Yahoo, Alta Vista, AOL NetFind,\n"
-                    "Lycos, Excite, HotBot, WebCrawler (case\n"
-                    "ignored)")
+                    "Lycos, Excite, HotBot, WebCrawler, and the\n"
+                    "engines of data/rank by file name (SearXNG,\n"
+                    "Brave, SerpApi; case ignored)")
         ->type_name("NAME,...")
         ->allow_extra_args(false);
-    command.add_flag("--all", options->all, "All eight engines");
+    command.add_flag("--all", options->all, "All eight engines (not those of data/rank)");
     command.add_option("--text", options->textFile, "Also write the text report to FILE")
         ->type_name("FILE");
     command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
@@ -163,8 +200,9 @@ const CommandRegistration registration{{
      "Finds where SITE stands among the results of the chosen engines for PHRASE,\n"
      "page by page up to the depth. The engines are asked in their fixed order; the\n"
      "search hosts come from data/hosts.tvx [Ranking], the proxy from the stored\n"
-     "settings. Each status goes to standard error as it changes; the ranking text\n"
-     "report goes to standard output.",
+     "settings. The engines defined in data/rank follow the eight; their keys and\n"
+     "addresses come from the stored settings. Each status goes to standard error as\n"
+     "it changes; the ranking text report goes to standard output.",
      "0  the check ran to its end\n"
      "1  a failure ended it\n"
      "2  a wrong command line\n"

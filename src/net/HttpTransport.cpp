@@ -190,13 +190,14 @@ struct HttpTransport::Impl {
             curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         }
 
+        for (const auto& [name, value] : request.headers)
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
         if (request.method == "POST") {
             headers = curl_slist_append(headers, ("Content-Type: " + request.contentType).c_str());
             // A large HTTP/1.1 body would otherwise wait for a "100 Continue" that few servers
             // send.
             if (request.http11)
                 headers = curl_slist_append(headers, "Expect:");
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(request.body.size()));
@@ -204,6 +205,8 @@ struct HttpTransport::Impl {
         } else {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         }
+        if (headers)
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace torvane {
 
@@ -32,6 +34,9 @@ struct SubmissionRequest {
     // A download (a sitemap, a key file) ends at the transfer deadline; a submission waits as
     // long as its answer keeps coming.
     bool download = false;
+    // Header lines sent besides those the transport writes itself ("Name", "value"): an API's
+    // key or the answer format it is asked for.
+    std::vector<std::pair<std::string, std::string>> headers = {};
 
     // Set for an IndexNow engine (a JSON POST of URLs).
     std::optional<IndexNowTarget> indexNow = std::nullopt;

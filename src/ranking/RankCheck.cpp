@@ -88,7 +88,19 @@ RankCheck::Ending RankCheck::run() {
         view_.setKeywordsText(keywords);
         const SearchHosts hosts = SearchHosts::load(baseDir_, SearchHosts::kRankingSection);
 
-        for (size_t i = 0; i < kRankEngineCount; ++i) {
+        for (size_t i = 0; i < kRankEngineCount + view_.definedEngineCount(); ++i) {
+            if (i >= kRankEngineCount) {
+                if (abandoned_) {
+                    notReached(i, kAbandoned);
+                    return Ending::Abandoned;
+                }
+                if (view_.definedEngineSelected(i - kRankEngineCount) &&
+                    checkDefined(i - kRankEngineCount, depth, site) == Next::Abandoned) {
+                    notReached(i + 1, kAbandoned);
+                    return Ending::Abandoned;
+                }
+                continue;
+            }
             if (abandoned_) {
                 notReached(i, kAbandoned);
                 return Ending::Abandoned;
@@ -246,11 +258,16 @@ void RankCheck::notReached(size_t from, const std::string& reason) {
         if (view_.engineSelected(engine))
             finished(engine, EngineRankResult::Kind::NotChecked, 0, 0, reason);
     }
+    for (size_t i = from < kRankEngineCount ? 0 : from - kRankEngineCount;
+         i < view_.definedEngineCount(); ++i)
+        if (view_.definedEngineSelected(i))
+            finishedDefined(i, view_.definedEngineName(i), EngineRankResult::Kind::NotChecked, 0, 0,
+                            reason);
 }
 
 void RankCheck::receive(std::string_view piece) {
     // Each received piece is one line of the buffer: a line break stands where two pieces met.
-    if (!firstPiece_)
+    if (!firstPiece_ && !rawPieces_)
         page_.append("\r\n");
     page_.append(piece);
     firstPiece_ = false;

@@ -3,6 +3,7 @@
 #include "ranking/RankOutcome.h"
 #include "ranking/RankQueries.h"
 #include "ranking/RankView.h"
+#include "settings/AppSettings.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -63,6 +64,9 @@ public:
     // those it never reached are not checked.
     const std::vector<EngineRankResult>& results() const { return results_; }
 
+    // The settings the defined engines' addresses and headers name (keys, instance addresses).
+    void setSettings(const AppSettings& settings) { settings_ = settings; }
+
 private:
     enum class Next { NextEngine, EndCheck, Abandoned };
 
@@ -72,10 +76,18 @@ private:
     std::optional<std::string> fetch(RankEngineId engine, int n, bool firstPage,
                                      const SearchHosts& hosts);
     Next failed(RankEngineId engine, const std::string& error);
+    // The engines of data/rank that the view lists, after the eight; each one's failure is its
+    // own, and the check goes on with the next.
+    Next checkDefined(size_t index, int depth, const std::string& site);
+    void finishedDefined(size_t index, const std::string& name, EngineRankResult::Kind kind,
+                         int position, int depth, std::string reason = {});
+    // Waits between two pages of a defined engine, letting the host run; false when abandoned.
+    bool pause(int milliseconds);
     void receive(std::string_view piece);
     void finished(RankEngineId engine, EngineRankResult::Kind kind, int position, int depth,
                   std::string reason = {});
-    // Every ticked engine after `from` (and `from` itself when asked) is not checked.
+    // Every ticked engine from `from` on (the eight's places first, then the defined engines'
+    // after them) is not checked.
     void notReached(size_t from, const std::string& reason);
 
     std::filesystem::path baseDir_;
@@ -84,6 +96,8 @@ private:
     HttpTransport& http_;
     std::string page_;
     bool firstPiece_ = true;
+    bool rawPieces_ = false; // a defined engine's answer: the pieces joined as they came
+    AppSettings settings_;
     bool running_ = false;
     bool abandoned_ = false;
     RankResultSink* sink_ = nullptr;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ranking/RankOutcome.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torvane {
 
@@ -59,13 +62,34 @@ struct RankEngine {
     bool operator==(const RankEngine&) const = default;
 };
 
+// The row of an engine defined by a file under data/rank: shown and reported after the eight, in
+// the same layout, under its caption.
+struct DefinedRankRow {
+    std::string name;    // the file's name without ".tvx": what `torvane rank --engines` takes
+    std::string caption; // its Caption, the label of its row and its report lines
+    bool selected = false;
+    int position = 0; // as the eight's: 0 = not found or not yet asked
+    // What its last check came to; the reports say it where the eight say "Not Found".
+    EngineRankResult::Kind kind = EngineRankResult::Kind::NotChecked;
+    std::string status;
+    bool busy = false;
+
+    void setPosition(int found) {
+        position =
+            found < 0 ? 0 : (found > RankEngine::kMaxPosition ? RankEngine::kMaxPosition : found);
+    }
+
+    bool operator==(const DefinedRankRow&) const = default;
+};
+
 // The state of the Ranking tab, which the ranking reports and the ranking mail read. It lives as
 // long as the program runs and is never saved.
 struct RankResult {
     std::array<RankEngine, kRankEngineCount> engines;
-    std::string site;         // the site searched for, as typed
-    std::string keywords;     // the phrase; after a check its spaces have become "+"
-    std::string depth = "50"; // as typed, not the limited number a check used
+    std::string site;                    // the site searched for, as typed
+    std::string keywords;                // the phrase; after a check its spaces have become "+"
+    std::string depth = "50";            // as typed, not the limited number a check used
+    std::vector<DefinedRankRow> defined; // the engines of data/rank, in name order
 
     RankResult() {
         for (size_t i = 0; i < kRankEngineCount; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ranking/RankOutcome.h"
 #include "ranking/RankResult.h"
 
 #include <string>
@@ -28,6 +29,33 @@ public:
         (void)engine;
         (void)error;
     }
+
+    // The engines defined under data/rank that the view lists after the eight, by their place
+    // in its list. A view without them has none.
+    virtual size_t definedEngineCount() { return 0; }
+    virtual std::string definedEngineName(size_t index) {
+        (void)index;
+        return {};
+    }
+    virtual bool definedEngineSelected(size_t index) {
+        (void)index;
+        return false;
+    }
+    virtual void setDefinedEngineStatus(size_t index, const std::string& caption) {
+        (void)index;
+        (void)caption;
+    }
+    virtual void setDefinedEngineBusy(size_t index, bool lit) {
+        (void)index;
+        (void)lit;
+    }
+    // What the check came to for the engine: its kind and, when found, the position (the
+    // display shows it; every other kind leaves the display blank).
+    virtual void setDefinedEngineResult(size_t index, EngineRankResult::Kind kind, int position) {
+        (void)index;
+        (void)kind;
+        (void)position;
+    }
 };
 
 // A view that keeps the tab's state in a `RankResult`: for the command line and the tests.
@@ -49,10 +77,27 @@ public:
         result.engine(engine).setPosition(position);
     }
 
+    size_t definedEngineCount() override { return result.defined.size(); }
+    std::string definedEngineName(size_t index) override { return result.defined[index].name; }
+    bool definedEngineSelected(size_t index) override { return result.defined[index].selected; }
+    void setDefinedEngineStatus(size_t index, const std::string& caption) override {
+        result.defined[index].status = caption;
+        definedStatusChanged(index, caption);
+    }
+    void setDefinedEngineBusy(size_t index, bool lit) override { result.defined[index].busy = lit; }
+    void setDefinedEngineResult(size_t index, EngineRankResult::Kind kind, int position) override {
+        result.defined[index].kind = kind;
+        result.defined[index].setPosition(position);
+    }
+
 protected:
     // Told of every caption the check writes.
     virtual void statusChanged(RankEngineId engine, const std::string& caption) {
         (void)engine;
+        (void)caption;
+    }
+    virtual void definedStatusChanged(size_t index, const std::string& caption) {
+        (void)index;
         (void)caption;
     }
 };

@@ -5,6 +5,7 @@
 #include "util/FileIo.h"
 #include "util/HtmlText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace torvane {
@@ -31,6 +32,30 @@ constexpr std::array<ReportLabel, kRankEngineCount> kLabels = {{
 
 bool found(const RankEngine& engine) {
     return engine.position >= 1;
+}
+
+// A defined engine's words where the eight have a position or "Not Found": a check that could
+// not be made, or was never made, is not reported as a site not found.
+std::string definedOutcome(const DefinedRankRow& row) {
+    switch (row.kind) {
+    case EngineRankResult::Kind::Found:
+        return row.position >= 1 ? std::to_string(row.position) : "Not Found";
+    case EngineRankResult::Kind::NotFound:
+        return "Not Found";
+    case EngineRankResult::Kind::CouldNotCheck:
+        return "Could Not Check";
+    case EngineRankResult::Kind::NotChecked:
+        break;
+    }
+    return "Not Checked";
+}
+
+// A defined engine's text label: its caption filled to the eight's 22 characters, or followed by
+// one space when it is longer.
+std::string definedLabel(const DefinedRankRow& row) {
+    std::string label = row.caption;
+    label.resize(std::max<size_t>(label.size() + 1, 22), ' ');
+    return label;
 }
 
 void writeRankingReport(Host& host, const std::filesystem::path& file,
@@ -71,6 +96,9 @@ std::vector<std::string> rankingResultLines(std::string_view date, std::string_v
         line += found(engine) ? std::to_string(engine.position) : std::string(kLabels[i].notFound);
         lines.push_back(std::move(line));
     }
+    for (const DefinedRankRow& row : rank.defined)
+        if (row.selected)
+            lines.push_back(definedLabel(row) + definedOutcome(row));
     lines.insert(lines.end(), {
                                   "",
                                   singleRule(),
@@ -161,6 +189,15 @@ std::vector<std::string> rankingReportHtml(const RankingReportValues& values) {
         lines.push_back(positionCell +
                         (found(engine) ? std::to_string(engine.position) : "Not Found") +
                         "</font></td>");
+        lines.push_back("</tr>");
+    }
+    for (const DefinedRankRow& row : rank.defined) {
+        if (!row.selected)
+            continue;
+        lines.push_back("<tr>");
+        lines.push_back(R"(<td bgcolor="#400080" width="212"><font face="Arial" color="#FFFFFF">)" +
+                        htmlEscaped(row.caption) + "</font></td>");
+        lines.push_back(positionCell + definedOutcome(row) + "</font></td>");
         lines.push_back("</tr>");
     }
     lines.push_back("</table>");

@@ -39,6 +39,10 @@ struct AppSettings {
     std::string transferDeadline = "600";
     std::string indexNowKey;         // IndexNowKey: the site owner's key
     std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
+    // The rank engines defined under data/rank name these in their addresses and headers.
+    std::string searxngInstance; // SearXNGInstance: the address of the user's SearXNG instance
+    std::string braveSearchKey;  // BraveSearchKey: the Brave Search API subscription token
+    std::string serpApiKey;      // SerpApiKey: the SerpApi key
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -47,6 +47,9 @@ const std::vector<SettingField>& settingFields() {
          "a whole number of seconds, 0 for no limit"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
+        {"SearXNGInstance", &AppSettings::searxngInstance},
+        {"BraveSearchKey", &AppSettings::braveSearchKey},
+        {"SerpApiKey", &AppSettings::serpApiKey},
     };
     return fields;
 }

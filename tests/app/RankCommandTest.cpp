@@ -223,3 +223,33 @@ TEST_F(CheckSiteCommandTest, ABrowserThatCannotStartFails) {
 }
 
 } // namespace
+
+TEST_F(RankCommandTest, EnginesOfDataRankAreNamedAndReportedAfterTheEight) {
+    test::writeShippedDefinition(dir, "Brave", server.url(""), "base/");
+    test::writeShippedDefinition(dir, "SerpApi", server.url(""), "base/");
+    AppSettings settings;
+    settings.braveSearchKey = "k";
+    SettingsStore(dir / "config/Software/Quillon/Torvane.ini").save(settings);
+    server.answer("/res/v1/web/search", test::jsonPage("/web/results", "url", 20, 7));
+    siteOn(Id::Lycos, 0, 2);
+
+    const auto result = rank({"--engines", "brave,Lycos,serpapi", "--html", "r.htm"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(resultRows(result.out), "Lycos                 2\n"
+                                      "Brave Search          7\n"
+                                      "SerpApi Google        Could Not Check\n");
+    EXPECT_NE(result.err.find("SerpApi: SerpApi Google: could not check - the setting SerpApiKey "
+                              "is empty"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(dir.read("base/r.htm")
+                  .find(">Brave Search</font></td>\r\n<td bgcolor=\"#400080\" "
+                        "width=\"235\"><font face=\"Arial\" "
+                        "color=\"#FFFF80\">7</font></td>"),
+              std::string::npos);
+
+    const auto unknown = rank({"--engines", "Bing"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("WebCrawler, Brave, SerpApi."), std::string::npos) << unknown.err;
+}

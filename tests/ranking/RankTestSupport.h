@@ -7,9 +7,13 @@
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
+#include <nlohmann/json.hpp>
+
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -130,5 +134,39 @@ private:
     std::mutex mutex_;
     std::map<RankEngineId, std::deque<TestAnswer>> answers_;
 };
+
+// A shipped definition of data/rank, written under `base` with its API's host replaced by the
+// test server's and no delay between pages.
+inline void writeShippedDefinition(const TempDir& base, const std::string& name,
+                                   const std::string& serverUrl, std::string_view relative = "") {
+    std::ifstream in(std::string(TORVANE_SOURCE_DIR) + "/data/rank/" + name + ".tvx",
+                     std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    for (const std::string host : {"https://api.search.brave.com", "https://serpapi.com"})
+        if (const size_t at = text.find(host); at != std::string::npos)
+            text.replace(at, host.size(), serverUrl);
+    if (const size_t at = text.find("PageDelay="); at != std::string::npos)
+        text.replace(at, text.find('\r', at) - at, "PageDelay=0");
+    base.write(std::string(relative) + "data/rank/" + name + ".tvx", text);
+}
+
+// A JSON answer of `count` results in the layout of an engine's API (results at `pointer`, each
+// link in `field`), the site's link at ordinal `siteAt` (from 1; 0 for nowhere).
+inline TestAnswer jsonPage(const std::string& pointer, const std::string& field, int count,
+                           int siteAt = 0, std::string_view site = kRankedSite) {
+    nlohmann::json results = nlohmann::json::array();
+    for (int i = 1; i <= count; ++i)
+        results.push_back(
+            {{field, i == siteAt ? "https://" + std::string(site) + "/"
+                                 : "https://www.other" + std::to_string(i) + ".example/page"},
+             {"title", "Result " + std::to_string(i)}});
+    nlohmann::json answer = nlohmann::json::object();
+    answer[nlohmann::json::json_pointer(pointer)] = results;
+    TestAnswer out = page(answer.dump());
+    out.contentType = "application/json";
+    return out;
+}
 
 } // namespace torvane::test

@@ -62,7 +62,10 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "RequestTimeout=120\n"
                           "TransferDeadline=600\n"
                           "IndexNowKey=\n"
-                          "IndexNowKeyLocation=\n");
+                          "IndexNowKeyLocation=\n"
+                          "SearXNGInstance=\n"
+                          "BraveSearchKey=\n"
+                          "SerpApiKey=\n");
 }
 
 TEST_F(SettingsCommandTest, StoresAndPrintsOneSettingByNameInAnyCase) {

@@ -53,6 +53,9 @@ AppSettings everyValueChanged() {
     s.transferDeadline = "900";
     s.indexNowKey = "5f2b0c8e9a7d4e1f";
     s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
+    s.searxngInstance = "http://searx.acme.test/";
+    s.braveSearchKey = "brave-token";
+    s.serpApiKey = "serp-key";
     return s;
 }
 
@@ -99,6 +102,9 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "TransferDeadline=900\r\n"
                            "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
                            "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
+                           "SearXNGInstance=http://searx.acme.test/\r\n"
+                           "BraveSearchKey=brave-token\r\n"
+                           "SerpApiKey=serp-key\r\n"
                            "\r\n");
 
     // Unchanged defaults are written too, and flags go back to 0.

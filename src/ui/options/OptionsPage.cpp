@@ -85,6 +85,13 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         addCheck("textcheck", "&Text",
                  "Click if you would like Text reports auto-generated after each site run", 2001);
 
+    searxnginstance_ =
+        addEdit("searxnginstance", "The address of your SearXNG instance, with JSON turned on", 0);
+    bravekey_ = addEdit("bravekey", "Your Brave Search API subscription token", 0);
+    serpapikey_ = addEdit("serpapikey", "Your SerpApi key", 0);
+    for (QLineEdit* key : {bravekey_, serpapikey_})
+        key->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+
     custmemo_ = new QPlainTextEdit(this);
     custmemo_->setObjectName("custmemo");
     custmemo_->setToolTip("Enter a message to include at the top of E-Mail reports");
@@ -170,6 +177,14 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     left->addWidget(group("Firewall / Proxy", proxy));
     left->addWidget(group("E-Mail Reports", mail));
     left->addWidget(group("Auto Reports", autoReports));
+    auto* rankEngines = new QGridLayout;
+    rankEngines->addWidget(caption("SearXNG &Instance:", searxnginstance_), 0, 0);
+    rankEngines->addWidget(searxnginstance_, 0, 1);
+    rankEngines->addWidget(caption("Brave Search &Key:", bravekey_), 1, 0);
+    rankEngines->addWidget(bravekey_, 1, 1);
+    rankEngines->addWidget(caption("SerpApi Ke&y:", serpapikey_), 2, 0);
+    rankEngines->addWidget(serpapikey_, 2, 1);
+    left->addWidget(group("Rank Engines", rankEngines));
     left->addStretch(1);
 
     auto* right = new QVBoxLayout;
@@ -220,6 +235,9 @@ AppSettings OptionsPage::settings() const {
     settings.failureWav = bytes(failwav_->text());
     settings.indexNowKey = indexNow_->key();
     settings.indexNowKeyLocation = indexNow_->keyLocation();
+    settings.searxngInstance = bytes(searxnginstance_->text());
+    settings.braveSearchKey = bytes(bravekey_->text());
+    settings.serpApiKey = bytes(serpapikey_->text());
     return settings;
 }
 
@@ -247,6 +265,9 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     failwav_->setText(qs(settings.failureWav));
     indexNow_->setKey(settings.indexNowKey);
     indexNow_->setKeyLocation(settings.indexNowKeyLocation);
+    searxnginstance_->setText(qs(settings.searxngInstance));
+    bravekey_->setText(qs(settings.braveSearchKey));
+    serpapikey_->setText(qs(settings.serpApiKey));
     // The narrow boxes show the start of a long name or address rather than its end; the sound
     // paths keep showing their file names.
     for (QLineEdit* edit :

@@ -77,6 +77,10 @@ private:
     QCheckBox* textcheck_;
     QPlainTextEdit* custmemo_;
     IndexNowGroup* indexNow_;
+    // The keys and address the rank engines of data/rank name.
+    QLineEdit* searxnginstance_;
+    QLineEdit* bravekey_;
+    QLineEdit* serpapikey_;
     int proxyPortNumber_ = kDefaultProxyPort;
     QPointer<Tlogview> lastLogView_;
 };

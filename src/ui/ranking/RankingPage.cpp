@@ -1,6 +1,7 @@
 #include "ui/ranking/RankingPage.h"
 
 #include "ranking/RankCheck.h"
+#include "ranking/RankDefinition.h"
 #include "reports/EmailSend.h"
 #include "reports/RankingReport.h"
 #include "site/LineList.h"
@@ -130,6 +131,33 @@ RankingPage::RankingPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         rowsLayout->addWidget(r.lamp, line, 1);
         rowsLayout->addWidget(r.digit, line, 2);
     }
+    // The engines of data/rank follow, each with the same row.
+    for (const std::string& name : RankDefinition::names(form_->baseDir())) {
+        DefinedRow r;
+        r.name = name;
+        r.caption = name;
+        try {
+            r.caption = RankDefinition::load(form_->baseDir(), name).caption;
+        } catch (const std::exception&) {
+            // Listed under its name; a check says what is wrong with the file.
+        }
+        const QString id = qs(name).remove(' ');
+        r.box = new QCheckBox(qs("Check " + r.caption), engines);
+        r.box->setObjectName("rankcb_" + id);
+        setHelpContext(r.box, kHelp);
+        // A reason can be long: the row keeps its width, and the tip holds the whole caption.
+        r.box->setMinimumWidth(captionWidth + 30);
+        r.box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        r.lamp = new StatusLamp(engines);
+        r.lamp->setObjectName("rankled_" + id);
+        r.digit = new LedCounter(engines);
+        r.digit->setObjectName("rankdigit_" + id);
+        const int line = static_cast<int>(kRankEngineCount + definedRows_.size());
+        rowsLayout->addWidget(r.box, line, 0);
+        rowsLayout->addWidget(r.lamp, line, 1);
+        rowsLayout->addWidget(r.digit, line, 2);
+        definedRows_.push_back(std::move(r));
+    }
     rowsLayout->setColumnStretch(0, 1);
     engines->setLayout(rowsLayout);
 
@@ -173,6 +201,17 @@ RankResult RankingPage::rankResult() const {
         engine.busy = r.lamp->isLit();
         engine.setPosition(r.digit->value());
     }
+    for (const DefinedRow& r : definedRows_) {
+        DefinedRankRow row;
+        row.name = r.name;
+        row.caption = r.caption;
+        row.selected = r.box->isChecked();
+        row.status = bytes(r.box->text());
+        row.busy = r.lamp->isLit();
+        row.kind = r.kind;
+        row.setPosition(r.digit->value());
+        result.defined.push_back(std::move(row));
+    }
     return result;
 }
 
@@ -194,6 +233,7 @@ void RankingPage::rankbtnClick() {
     // A second check started from inside the first would scan the same page buffer.
     rankbtn_->setEnabled(false);
     try {
+        check_->setSettings(form_->settings());
         check_->run();
     } catch (const std::exception& error) {
         form_->host().showError(error.what());
@@ -282,6 +322,33 @@ void RankingPage::setEngineBusy(RankEngineId engine, bool lit) {
 
 void RankingPage::setEnginePosition(RankEngineId engine, int position) {
     row(engine).digit->setValue(position);
+}
+
+size_t RankingPage::definedEngineCount() {
+    return definedRows_.size();
+}
+
+std::string RankingPage::definedEngineName(size_t index) {
+    return definedRows_.at(index).name;
+}
+
+bool RankingPage::definedEngineSelected(size_t index) {
+    return definedRows_.at(index).box->isChecked();
+}
+
+void RankingPage::setDefinedEngineStatus(size_t index, const std::string& caption) {
+    definedRows_.at(index).box->setText(qs(caption));
+    definedRows_.at(index).box->setToolTip(qs(caption));
+}
+
+void RankingPage::setDefinedEngineBusy(size_t index, bool lit) {
+    definedRows_.at(index).lamp->setLit(lit);
+}
+
+void RankingPage::setDefinedEngineResult(size_t index, EngineRankResult::Kind kind, int position) {
+    DefinedRow& r = definedRows_.at(index);
+    r.kind = kind;
+    r.digit->setValue(kind == EngineRankResult::Kind::Found ? position : 0);
 }
 
 } // namespace torvane::ui

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +55,13 @@ public:
     void setEngineStatus(torvane::RankEngineId engine, const std::string& caption) override;
     void setEngineBusy(torvane::RankEngineId engine, bool lit) override;
     void setEnginePosition(torvane::RankEngineId engine, int position) override;
+    size_t definedEngineCount() override;
+    std::string definedEngineName(size_t index) override;
+    bool definedEngineSelected(size_t index) override;
+    void setDefinedEngineStatus(size_t index, const std::string& caption) override;
+    void setDefinedEngineBusy(size_t index, bool lit) override;
+    void setDefinedEngineResult(size_t index, torvane::EngineRankResult::Kind kind,
+                                int position) override;
 
 private:
     struct Row {
@@ -61,6 +70,12 @@ private:
         LedCounter* digit = nullptr;
     };
     Row& row(torvane::RankEngineId engine) { return rows_[static_cast<size_t>(engine)]; }
+    // A row of an engine of data/rank, below the eight.
+    struct DefinedRow : Row {
+        std::string name;
+        std::string caption;
+        torvane::EngineRankResult::Kind kind = torvane::EngineRankResult::Kind::NotChecked;
+    };
     // Asks for the file and writes the ranking report there.
     void saveReport(bool html);
 
@@ -70,6 +85,7 @@ private:
     QLineEdit* keyphraseedit_;
     QComboBox* depthedit_;
     std::array<Row, torvane::kRankEngineCount> rows_;
+    std::vector<DefinedRow> definedRows_;
     QPushButton* rankbtn_;
 };
 

@@ -62,6 +62,7 @@ private slots:
     void reportsAndMailTakeTheTabAsItStands();
     void searchTabOpensTheEnginesOwnSearch();
     void searchTabStartsWithNoEngineWhenStartUpStopsEarly();
+    void definedEnginesFollowTheEightWithTheirOutcome();
 
 private:
     template <typename T> T* control(const char* name) const { return window_->find<T>(name); }
@@ -307,6 +308,38 @@ void RankingTabTest::searchTabStartsWithNoEngineWhenStartUpStopsEarly() {
     QVERIFY(!(*window_)->searchPage()->chosenEngine());
     control<QPushButton>("BitBtn11")->click();
     QCOMPARE(window_->browsed, QStringList());
+}
+
+void RankingTabTest::definedEnginesFollowTheEightWithTheirOutcome() {
+    writeShippedDefinition(*base_, "Brave", server_->url(""));
+    writeShippedDefinition(*base_, "SearXNG", server_->url(""));
+    AppSettings settings;
+    settings.braveSearchKey = "token";
+    SettingsStore().save(settings);
+    server_->answer("/res/v1/web/search", jsonPage("/web/results", "url", 20, 7));
+    openWindow();
+    auto* tabs = window_->form->findChild<QTabWidget*>();
+    tabs->setCurrentWidget(window_->form->findChild<QWidget*>("TabSheet5"));
+
+    QCOMPARE(box("rankcb_Brave")->text(), QStringLiteral("Check Brave Search"));
+    QCOMPARE(box("rankcb_SearXNG")->text(), QStringLiteral("Check SearXNG"));
+    control<QComboBox>("sitetorankedit")->setEditText(QString::fromLatin1(kRankedSite));
+    control<QLineEdit>("keyphraseedit")->setText("red shoes");
+    box("rankcb_Brave")->setChecked(true);
+    box("rankcb_SearXNG")->setChecked(true);
+    control<QPushButton>("rankbtn")->click();
+
+    QCOMPARE(box("rankcb_Brave")->text(), QStringLiteral("Checked Brave Search"));
+    QCOMPARE(control<LedCounter>("rankdigit_Brave")->value(), 7);
+    QVERIFY(box("rankcb_SearXNG")
+                ->text()
+                .startsWith("SearXNG: could not check - the setting SearXNGInstance is empty"));
+    QCOMPARE(control<LedCounter>("rankdigit_SearXNG")->value(), 0);
+    const RankResult result = window_->form->findChild<ui::RankingPage*>()->rankResult();
+    QCOMPARE(result.defined.size(), size_t(3)); // SerpApi too, shipped
+    QVERIFY(result.defined[1].kind == EngineRankResult::Kind::CouldNotCheck);
+    if (const QByteArray shots = qgetenv("TORVANE_SCREENSHOTS"); !shots.isEmpty())
+        window_->form->grab().save(QString::fromLocal8Bit(shots) + "/ranking-tab.png");
 }
 
 QTEST_MAIN(RankingTabTest)
