@@ -2,6 +2,8 @@
 
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
 #include "update/DataUpdate.h"
 #include "update/UpdateServer.h"
 
@@ -52,16 +54,11 @@ int runUpdate(const std::vector<std::string>& args) {
     ConsoleHost host;
     ConsoleUpdateView view(UpdateServer::read(baseDir));
     DataUpdate update(baseDir, host, view);
+    update.setTlsRequired(updateTlsRequired(SettingsStore().load()));
     host.onInterrupt([&update] { update.cancel(); });
 
     switch (update.startUpdate()) {
     case DataUpdate::Ending::Completed:
-        // The window counts a failed logon as a complete update (its trace says why); a script
-        // needs to know that nothing was fetched.
-        if (!update.sessionError().empty()) {
-            std::cerr << "Error: " << update.sessionError() << std::endl;
-            return kExitFailed;
-        }
         std::cout << update.display().heading << std::endl;
         return kExitOk;
     case DataUpdate::Ending::Cancelled:
@@ -79,7 +76,8 @@ const CommandRegistration registration{{
     "Downloads the engine data files from the update server (data/hosts.tvx,\n"
     "section [Update]: Host, User, Password) into data/, replacing the local\n"
     "copies: every file the server lists. Prints the FTP trace as it goes and\n"
-    "\"N of M\" after each file. Exit 0 when the update completed, 1 when the logon,\n"
+    "\"N of M\" after each file. A server without TLS is refused when the setting\n"
+    "UpdateTls is require. Exit 0 when the update completed, 1 when the logon,\n"
     "the listing or a download failed, 130 when Ctrl-C cancelled it (the file in\n"
     "progress is not written).",
     runUpdate,

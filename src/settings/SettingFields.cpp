@@ -10,6 +10,10 @@ bool acceptsSeconds(std::string_view text) {
     return requestTimeoutSeconds(text).has_value();
 }
 
+bool acceptsTlsChoice(std::string_view text) {
+    return equalsNoCase(text, "try") || equalsNoCase(text, "require");
+}
+
 } // namespace
 
 std::string SettingField::text(const AppSettings& settings) const {
@@ -45,6 +49,7 @@ const std::vector<SettingField>& settingFields() {
          "a whole number of seconds, 0 for no limit"},
         {"TransferDeadline", &AppSettings::transferDeadline, acceptsSeconds,
          "a whole number of seconds, 0 for no limit"},
+        {"UpdateTls", &AppSettings::updateTls, acceptsTlsChoice, "try or require"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
     };

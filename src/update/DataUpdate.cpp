@@ -180,7 +180,10 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
                 if (cancelled_)
                     return Ending::Cancelled;
                 const auto* ftp = dynamic_cast<const FtpError*>(&error);
-                if (ftp && ftp->code() == ftperror::tooLarge) {
+                // A name the server has no file for (a folder in the listing, a file gone
+                // since) is passed over like one too large: the next may well come.
+                if (ftp &&
+                    (ftp->code() == ftperror::tooLarge || ftp->code() == ftperror::noSuchFile)) {
                     trace("Not downloaded: " + quotedName(name) + ": " + ftp->text());
                 } else {
                     host_.showError(error.what());
@@ -201,6 +204,17 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
     client_.logoff();
     if (cancelled_)
         return Ending::Cancelled;
+    if (!sessionError_.empty()) {
+        // Nothing (or only part) was listed: not a complete update, whatever was fetched.
+        display_.heading = UpdateDisplay::kIdleHeading;
+        display_.fileNameShown = false;
+        display_.closeCaption = "Close";
+        show();
+        host_.showError("The data update failed: " + sessionError_);
+        if (fromStartButton)
+            view_.closeWindow();
+        return Ending::Failed;
+    }
     display_.heading = UpdateDisplay::kCompleteHeading;
     display_.fileNameShown = false;
     display_.startEnabled = false;
