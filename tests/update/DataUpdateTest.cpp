@@ -310,6 +310,24 @@ TEST(UpdateAccount, AHostsFileWithoutAnAccountOnEitherSideIsTakenAsItCame) {
     EXPECT_EQ(keepLocalUpdateAccount(bytes, std::string("[Other]\r\na=b\r\n")), bytes);
 }
 
+// A name as long as a file's can be is fetched; a longer one, which no file here can have, is
+// passed over and the files after it still come.
+TEST_F(DataUpdateTest, LongNamesAreFetchedAndNamesTooLongForAFileAreSkipped) {
+    const std::string longest = std::string(251, 'a') + ".tvx";
+    const std::string tooLong = std::string(296, 'b') + ".tvx";
+    server.put(longest, "longest\r\n");
+    server.put("c.tvx", "c\r\n");
+    server.listAlso({tooLong});
+
+    EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Completed) << view.all();
+    EXPECT_EQ(local(longest), "longest\r\n");
+    EXPECT_EQ(local("c.tvx"), "c\r\n");
+    EXPECT_TRUE(view.has("Not downloaded: \"" + tooLong + "\" is too long for a file name here"))
+        << view.all();
+    EXPECT_EQ(dataFiles(), (std::vector<std::string>{longest, "c.tvx"}));
+    EXPECT_TRUE(host.errors.empty());
+}
+
 TEST(PlainFileName, AcceptsOnlyOneNameInsideTheFolder) {
     for (const char* good : {"sites.tvx", "Alta Vista.tvx", "a..b", ".hidden", "x~"})
         EXPECT_TRUE(isPlainFileName(good)) << good;
