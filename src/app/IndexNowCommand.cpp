@@ -19,7 +19,8 @@ namespace {
 constexpr const char* kUsage =
     "indexnow key [--new] [--write DIR]\n"
     "  torvane indexnow check SITE\n"
-    "  torvane indexnow submit (--url URL... | --sitemap FILE_OR_URL...) [--engines NAME,...]";
+    "  torvane indexnow submit (--url URL... | --sitemap FILE_OR_URL...) [--engines NAME,...]\n"
+    "                          [--verbose]";
 constexpr int kExitInterrupted = 130;
 
 int usageError(const std::string& text) {
@@ -90,17 +91,28 @@ int checkCommand(const std::vector<std::string>& args) {
 // POST lines and the summary are the command's output; everything else is a remark.
 class ConsoleIndexNowView : public IndexNowView {
 public:
+    explicit ConsoleIndexNowView(bool verbose) : verbose_(verbose) {}
+    void detail(const std::string& text) override {
+        if (verbose_)
+            std::cerr << text << std::endl;
+    }
     void recorded(const std::string& line) override { std::cout << line << std::endl; }
     void notice(const std::string& text) override { std::cerr << text << std::endl; }
     void progress(int, int) override {}
+
+private:
+    bool verbose_;
 };
 
 int submitCommand(const std::vector<std::string>& args) {
     IndexNowJob job;
     std::vector<std::string> engineNames;
     std::vector<std::string>* list = nullptr; // where the values after --url or --sitemap go
+    bool verbose = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--url") {
+        if (args[i] == "--verbose") {
+            verbose = true;
+        } else if (args[i] == "--url") {
             list = &job.urls;
         } else if (args[i] == "--sitemap") {
             list = &job.sitemaps;
@@ -138,7 +150,7 @@ int submitCommand(const std::vector<std::string>& args) {
     }
 
     ConsoleHost host;
-    ConsoleIndexNowView view;
+    ConsoleIndexNowView view(verbose);
     IndexNowSubmitter submitter(host, view);
     submitter.setProxy(settings.proxyServer,
                        parseStoredNumber(settings.proxyPort).value_or(kDefaultProxyPort));
@@ -169,12 +181,14 @@ const CommandRegistration registration{{
     "new one; --write DIR saves the key file KEY.txt into DIR for upload to the site.\n"
     "check: fetches the key file the engines will look for when SITE is submitted and\n"
     "says whether it holds the key (exit 0) or not (exit 1, with the reason).\n"
-    "submit: sends the URLs given, or those of sitemaps (files or addresses; plain or\n"
-    "gzip; an index is followed one level), grouped by host in POSTs of at most 10,000\n"
-    "URLs, to the shared IndexNow endpoint (or to the engines named), and prints one\n"
-    "line per POST and a summary. A 429 answer is retried up to 3 times after its\n"
-    "Retry-After (at most 10 minutes). Exit 0 when every POST was received, 1 when one\n"
-    "failed or a sitemap could not be read, 2 for a usage error, 130 on Ctrl-C.",
+    "submit: sends the URLs given, or those of sitemaps (files or addresses: XML, RSS\n"
+    "2.0, Atom or text, plain or gzip; an index is followed one level; a sitemap read\n"
+    "from an address speaks only for its own folder), grouped by host in POSTs of at\n"
+    "most 10,000 URLs, to the shared IndexNow endpoint (or to the engines named), and\n"
+    "prints one line per POST and a summary; --verbose also tells what each sitemap\n"
+    "was read as. A 429 answer is retried up to 3 times after its Retry-After (at most\n"
+    "10 minutes). Exit 0 when every POST was received, 1 when one failed or a sitemap\n"
+    "could not be read whole, 2 for a usage error, 130 on Ctrl-C.",
     runIndexNow,
 }};
 
