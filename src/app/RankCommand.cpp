@@ -8,6 +8,7 @@
 #include "reports/RankingReport.h"
 #include "settings/SettingsStore.h"
 #include "util/AsciiCase.h"
+#include "util/NearestNames.h"
 
 #include <CLI/CLI.hpp>
 
@@ -52,26 +53,38 @@ struct RankOptions {
     std::optional<std::string> htmlFile;
 };
 
-// Engine names, split at commas: the eight by their names, the defined engines by their file
-// names (letter case ignored for both); the unknown name, if any.
+// Engine names, split at commas and trimmed: the eight by their names, the defined engines by
+// their file names (letter case ignored for both). The unknown names, each with the nearest engine
+// name, or nothing when all are known.
 std::optional<std::string> addEngines(const std::string& list,
-                                      const std::vector<std::string>& known, RankOptions& out) {
+                                      const std::vector<std::string>& defined, RankOptions& out) {
+    std::vector<std::string_view> known;
+    for (const RankEngineInfo& info : kRankEngines)
+        known.push_back(info.name);
+    known.insert(known.end(), defined.begin(), defined.end());
+    std::string unknown;
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = std::min(list.find(',', start), list.size());
-        const std::string name = list.substr(start, comma - start);
+        std::string name = list.substr(start, comma - start);
         start = comma + 1;
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
         if (const std::optional<RankEngineId> engine = rankEngineByName(name)) {
             out.engines.push_back(*engine);
             continue;
         }
-        const auto defined = std::find_if(known.begin(), known.end(),
-                                          [&name](const auto& k) { return equalsNoCase(k, name); });
-        if (defined == known.end())
-            return name;
-        out.defined.push_back(*defined);
+        const auto found = std::find_if(defined.begin(), defined.end(),
+                                        [&name](const auto& k) { return equalsNoCase(k, name); });
+        if (found != defined.end()) {
+            out.defined.push_back(*found);
+            continue;
+        }
+        unknown += (unknown.empty() ? "'" : ", '") + name + "'";
+        if (const auto nearest = nearestNames(name, known); !nearest.empty())
+            unknown += " (nearest: " + nearest.front() + ")";
     }
-    return std::nullopt;
+    return unknown.empty() ? std::nullopt : std::optional(unknown);
 }
 
 std::string engineNames(const std::vector<std::string>& defined) {
@@ -111,7 +124,7 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     const std::vector<std::string> known = RankDefinition::names(baseDir);
     for (const std::string& list : arguments.engines)
         if (const auto unknown = addEngines(list, known, options))
-            return usageError(command, "no engine named '" + *unknown + "'; the engines are " +
+            return usageError(command, "no engine named " + *unknown + "; the engines are " +
                                            engineNames(known) + ".");
     if (!options.site || !options.phrase)
         return usageError(command, "--site and --phrase are needed.");

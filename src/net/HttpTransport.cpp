@@ -231,6 +231,7 @@ struct HttpTransport::Impl {
                 impl->result.statusLine = statusAfterVersion(line);
                 impl->result.status = statusCode(impl->result.statusLine);
                 impl->result.retryAfter.clear();
+                impl->result.bodyStart.clear();
             } else if (auto value = headerValue(text, "Retry-After")) {
                 impl->result.retryAfter = *value;
             }
@@ -253,6 +254,9 @@ struct HttpTransport::Impl {
         return impl->callbacks.run([&] {
             impl->started();
             impl->host.transferEvent(TransferEvent::Chunk, chunk);
+            std::string& kept = impl->result.bodyStart;
+            if (kept.size() < maxBodyStart)
+                kept.append(chunk.substr(0, maxBodyStart - kept.size()));
             if (impl->bodySink)
                 impl->bodySink(chunk);
         })
@@ -382,6 +386,12 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
     impl.callbacks.rethrowIfFailed();
 
     HttpResult result = std::move(impl.result);
+    char* info = nullptr;
+    if (curl_easy_getinfo(impl.easy, CURLINFO_EFFECTIVE_URL, &info) == CURLE_OK && info)
+        result.finalAddress = info;
+    info = nullptr;
+    if (curl_easy_getinfo(impl.easy, CURLINFO_REDIRECT_URL, &info) == CURLE_OK && info)
+        result.redirectTo = info;
     if (!code) {
         result.ok = false;
         result.error = codeText(httperror::interrupted, "Interrupted");

@@ -1,5 +1,6 @@
 #include "settings/SettingFields.h"
 
+#include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 
 namespace torvane {
@@ -8,6 +9,17 @@ namespace {
 
 bool acceptsSeconds(std::string_view text) {
     return requestTimeoutSeconds(text).has_value();
+}
+
+// The proxy port as start-up reads it (decimal or 0x hexadecimal), and a port: a value outside
+// 0-65535 would only fail later, at the first request through the proxy.
+bool acceptsPort(std::string_view text) {
+    const std::optional<int> port = parseStoredNumber(text);
+    return port && *port >= 0 && *port <= 65535;
+}
+
+bool acceptsTlsChoice(std::string_view text) {
+    return equalsNoCase(text, "try") || equalsNoCase(text, "require");
 }
 
 } // namespace
@@ -24,7 +36,7 @@ const std::vector<SettingField>& settingFields() {
         {"GoldURL", &AppSettings::goldUrl},
         {"Proxy", &AppSettings::proxy},
         {"ProxyServer", &AppSettings::proxyServer},
-        {"ProxyPort", &AppSettings::proxyPort},
+        {"ProxyPort", &AppSettings::proxyPort, acceptsPort, "a port number from 0 to 65535"},
         {"AutoMail", &AppSettings::autoMail},
         {"AutoHTML", &AppSettings::autoHtml},
         {"AutoText", &AppSettings::autoText},
@@ -45,6 +57,7 @@ const std::vector<SettingField>& settingFields() {
          "a whole number of seconds, 0 for no limit"},
         {"TransferDeadline", &AppSettings::transferDeadline, acceptsSeconds,
          "a whole number of seconds, 0 for no limit"},
+        {"UpdateTls", &AppSettings::updateTls, acceptsTlsChoice, "try or require"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
         {"SearXNGInstance", &AppSettings::searxngInstance},
