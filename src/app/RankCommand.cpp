@@ -2,6 +2,9 @@
 
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "app/RankHistoryCommand.h"
+#include "history/RankChart.h"
+#include "history/RankHistorySink.h"
 #include "net/HttpTransport.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
@@ -161,8 +164,13 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     RankCheck check(baseDir, host, view, http);
     check.setSettings(settings);
     host.onInterrupt([&check] { check.abandon(); });
+    RankHistorySink history(RankHistory::fileIn(baseDir), [&host] { return host.now(); });
+    check.setResultSink(&history);
 
     const RankCheck::Ending ending = check.run();
+    if (history.error())
+        std::cerr << "torvane rank: the results were not stored in the history: "
+                  << *history.error() << std::endl;
     if (ending == RankCheck::Ending::Abandoned)
         return kExitInterrupted;
 
@@ -175,7 +183,8 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     if (options.textFile)
         ranktxt(host, settings, view.result, *options.textFile);
     if (options.htmlFile)
-        wrhtm(host, settings, view.result, *options.htmlFile);
+        wrhtm(host, settings, view.result, *options.htmlFile,
+              rankChartFor(baseDir, view.result.site, view.result.keywords));
     return ending == RankCheck::Ending::Completed ? kExitOk : kExitFailed;
 }
 
@@ -203,19 +212,23 @@ void define(CLI::App& command) {
         ->type_name("FILE");
     command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
         ->type_name("FILE");
+    defineRankHistory(command);
     runs(command, [&command, options] { return runRank(command, *options); });
 }
 
 const CommandRegistration registration{{
     {"rank", "Checks where a site ranks for a phrase",
      "rank --site SITE --phrase PHRASE [--depth D] (--engines NAME,NAME... | --all)\n"
-     "     [--text FILE] [--html FILE]",
+     "     [--text FILE] [--html FILE]\n"
+     "rank history [--site S] [--phrase P] [--engine E] [--since DATE] [--csv|--json]\n"
+     "             [--svg FILE]",
      "Finds where SITE stands among the results of the chosen engines for PHRASE,\n"
      "page by page up to the depth. The engines are asked in their fixed order; the\n"
      "search hosts come from data/hosts.tvx [Ranking], the proxy from the stored\n"
      "settings. The engines defined in data/rank follow the eight; their keys and\n"
      "addresses come from the stored settings. Each status goes to standard error as\n"
-     "it changes; the ranking text report goes to standard output.",
+     "it changes; the ranking text report goes to standard output. Every engine's\n"
+     "result is stored in reports/rankhistory.sqlite (torvane rank history).",
      "0  the check ran to its end\n"
      "1  a failure ended it\n"
      "2  a wrong command line\n"

@@ -83,7 +83,11 @@ RankCheck::Ending RankCheck::run() {
         const std::string site = view_.siteText();
         site_ = site;
         std::string keywords = view_.keywordsText();
+        // The box holds "+" for each space after a check, and the eight engines' servers read
+        // "+" as a space: so does the phrase the defined engines are sent and the history keeps,
+        // so that a second check of the same box asks and stores the same phrase.
         phrase_ = keywords;
+        std::replace(phrase_.begin(), phrase_.end(), '+', ' ');
         std::replace(keywords.begin(), keywords.end(), ' ', '+');
         view_.setKeywordsText(keywords);
         const SearchHosts hosts = SearchHosts::load(baseDir_, SearchHosts::kRankingSection);

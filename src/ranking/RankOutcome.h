@@ -39,7 +39,8 @@ constexpr std::string_view rankKindName(EngineRankResult::Kind kind) {
 
 // Told of each engine's result as the check finishes with the engine; when the check ends early,
 // told of every ticked engine it never reached as not checked. `site` and `phrase` are as the
-// check read them at its start (the phrase as typed, before its spaces became "+").
+// check read them at its start (the phrase with "+" read as a space, as the box shows it
+// after a check).
 class RankResultSink {
 public:
     virtual ~RankResultSink() = default;

@@ -202,6 +202,18 @@ std::vector<std::string> rankingReportHtml(const RankingReportValues& values) {
     }
     lines.push_back("</table>");
     lines.push_back("</center></div></div></div>");
+    if (!values.chart.empty()) {
+        // The positions over time, as the history keeps them.
+        lines.push_back(R"(<div align="center" style="background:#ffffff; width:720px; )"
+                        R"(margin:12px auto">)");
+        size_t start = 0;
+        while (start < values.chart.size()) {
+            const size_t end = std::min(values.chart.find('\n', start), values.chart.size());
+            lines.push_back(values.chart.substr(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back("</div>");
+    }
     if (rank.engine(RankEngineId::Yahoo).selected) {
         lines.push_back(
             R"(<p align="center"><font color="#FFFFFF"><small><font face="Arial"><small>*Yahoo uses Alta Vista for some searches.)");
@@ -238,9 +250,10 @@ void ranktxt(Host& host, const AppSettings& settings, const RankResult& rank,
 }
 
 void wrhtm(Host& host, const AppSettings& settings, const RankResult& rank,
-           const std::filesystem::path& file) {
-    writeRankingReport(host, file, rankingReportHtml(valuesOf(host, settings, rank)),
-                       "Your HTML report has been saved");
+           const std::filesystem::path& file, std::string chart) {
+    RankingReportValues values = valuesOf(host, settings, rank);
+    values.chart = std::move(chart);
+    writeRankingReport(host, file, rankingReportHtml(values), "Your HTML report has been saved");
 }
 
 } // namespace torvane

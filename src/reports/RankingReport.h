@@ -20,6 +20,7 @@ struct RankingReportValues {
     std::string date;       // short date form
     std::string time;       // long time form
     const RankResult& rank;
+    std::string chart = {}; // the HTML report's SVG chart of the positions over time; "" for none
 };
 
 // The part the text report shares with the ranking mail: from the date line down to the double
@@ -40,7 +41,8 @@ FileChoice rankHtmlChoice();
 // host. Throws, with nothing said, when the file cannot be written.
 void ranktxt(Host& host, const AppSettings& settings, const RankResult& rank,
              const std::filesystem::path& file);
+// `chart`: an SVG picture (rankChartSvg) shown under the results; empty for none.
 void wrhtm(Host& host, const AppSettings& settings, const RankResult& rank,
-           const std::filesystem::path& file);
+           const std::filesystem::path& file, std::string chart = {});
 
 } // namespace torvane

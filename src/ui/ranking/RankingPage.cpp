@@ -1,5 +1,7 @@
 #include "ui/ranking/RankingPage.h"
 
+#include "history/RankChart.h"
+#include "history/RankHistorySink.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
 #include "reports/EmailSend.h"
@@ -12,6 +14,7 @@
 #include "ui/common/Text.h"
 #include "ui/main/MainWindow.h"
 #include "ui/options/OptionsPage.h"
+#include "ui/ranking/RankHistoryWindow.h"
 #include "ui/reports/EmailReportDialog.h"
 
 #include <QCheckBox>
@@ -165,12 +168,16 @@ RankingPage::RankingPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     auto* textReport = button(this, "ranktextbtn", "&TEXT Report");
     auto* htmlReport = button(this, "rankhtmlbtn", "&HTML Report");
     auto* mailReport = button(this, "rankemailbtn", "&EMAIL Report");
+    auto* history = button(this, "rankhistbtn", "Hi&story...");
+    history->setToolTip(QStringLiteral("The results of earlier checks, and a chart of them"));
+    connect(history, &QPushButton::clicked, this, &RankingPage::rankhistbtnClick);
     connect(rankbtn_, &QPushButton::clicked, this, &RankingPage::rankbtnClick);
     connect(textReport, &QPushButton::clicked, this, &RankingPage::ranktextbtnClick);
     connect(htmlReport, &QPushButton::clicked, this, &RankingPage::rankhtmlbtnClick);
     connect(mailReport, &QPushButton::clicked, this, &RankingPage::rankemailbtnClick);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(rankbtn_);
+    buttons->addWidget(history);
     buttons->addStretch(1);
     for (QPushButton* report : {textReport, htmlReport, mailReport})
         buttons->addWidget(report);
@@ -232,12 +239,21 @@ void RankingPage::rankbtnClick() {
                                              form_->rankTransport());
     // A second check started from inside the first would scan the same page buffer.
     rankbtn_->setEnabled(false);
+    // Every engine's result goes into the history; a history that cannot take them (locked,
+    // damaged) is said once the check is over, and the check itself is not held up.
+    RankHistorySink history(RankHistory::fileIn(form_->baseDir()),
+                            [this] { return form_->host().now(); });
+    check_->setResultSink(&history);
     try {
         check_->setSettings(form_->settings());
         check_->run();
     } catch (const std::exception& error) {
         form_->host().showError(error.what());
     }
+    check_->setResultSink(nullptr);
+    if (history.error())
+        form_->host().showMessage("The results were not stored in the rank history: " +
+                                  *history.error());
     rankbtn_->setEnabled(true);
 }
 
@@ -258,10 +274,13 @@ void RankingPage::saveReport(bool html) {
     if (!chosen)
         return;
     try {
-        if (html)
-            wrhtm(host, form_->settings(), rankResult(), *chosen);
-        else
+        if (html) {
+            const RankResult result = rankResult();
+            wrhtm(host, form_->settings(), result, *chosen,
+                  rankChartFor(form_->baseDir(), result.site, result.keywords));
+        } else {
             ranktxt(host, form_->settings(), rankResult(), *chosen);
+        }
     } catch (const std::exception& error) {
         host.showError(error.what());
     }
@@ -273,6 +292,11 @@ void RankingPage::ranktextbtnClick() {
 
 void RankingPage::rankhtmlbtnClick() {
     saveReport(true);
+}
+
+void RankingPage::rankhistbtnClick() {
+    Trankhistory window(form_->baseDir(), siteText(), keywordsText(), this);
+    window.exec();
 }
 
 void RankingPage::rankemailbtnClick() {

@@ -45,6 +45,7 @@ public:
     void ranktextbtnClick();       // TEXT Report
     void rankhtmlbtnClick();       // HTML Report
     void rankemailbtnClick();      // EMAIL Report
+    void rankhistbtnClick();       // History...
 
     // RankView
     std::string siteText() override;

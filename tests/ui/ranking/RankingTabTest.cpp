@@ -3,6 +3,7 @@
 
 #include "ui/UiTestSupport.h"
 
+#include "history/RankHistory.h"
 #include "ranking/RankTestSupport.h"
 #include "settings/SettingsStore.h"
 #include "support/TinyproxyFixture.h"
@@ -10,6 +11,7 @@
 #include "ui/common/StatusWidgets.h"
 #include "ui/common/Text.h"
 #include "ui/options/OptionsPage.h"
+#include "ui/ranking/RankHistoryWindow.h"
 #include "ui/ranking/RankingPage.h"
 #include "ui/ranking/SearchPage.h"
 #include "ui/reports/EmailReportDialog.h"
@@ -22,8 +24,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgRenderer>
+#include <QSvgWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -63,6 +68,7 @@ private slots:
     void searchTabOpensTheEnginesOwnSearch();
     void searchTabStartsWithNoEngineWhenStartUpStopsEarly();
     void definedEnginesFollowTheEightWithTheirOutcome();
+    void historyWindowShowsTheStoredResultsAndTheirChart();
 
 private:
     template <typename T> T* control(const char* name) const { return window_->find<T>(name); }
@@ -340,6 +346,56 @@ void RankingTabTest::definedEnginesFollowTheEightWithTheirOutcome() {
     QVERIFY(result.defined[1].kind == EngineRankResult::Kind::CouldNotCheck);
     if (const QByteArray shots = qgetenv("TORVANE_SCREENSHOTS"); !shots.isEmpty())
         window_->form->grab().save(QString::fromLocal8Bit(shots) + "/ranking-tab.png");
+}
+
+void RankingTabTest::historyWindowShowsTheStoredResultsAndTheirChart() {
+    // Three earlier checks, then one made on the tab.
+    {
+        RankHistory history(RankHistory::fileIn(base_->path()));
+        using K = EngineRankResult::Kind;
+        const std::tuple<const char*, const char*, K, int> earlier[] = {
+            {"2026-12-01T09:00:00Z", "Brave", K::Found, 14},
+            {"2026-12-01T09:00:00Z", "SerpApi", K::Found, 22},
+            {"2026-12-05T09:00:00Z", "Brave", K::Found, 11},
+            {"2026-12-05T09:00:00Z", "SerpApi", K::CouldNotCheck, 0},
+            {"2026-12-10T09:00:00Z", "Brave", K::NotFound, 0},
+            {"2026-12-10T09:00:00Z", "SerpApi", K::Found, 9},
+        };
+        for (const auto& [time, engine, kind, position] : earlier)
+            history.add({time, kRankedSite, "red shoes", engine, 200, kind, position,
+                         kind == K::CouldNotCheck ? "429 Too Many Requests" : ""});
+    }
+    writeShippedDefinition(*base_, "Brave", server_->url(""));
+    AppSettings settings;
+    settings.braveSearchKey = "token";
+    SettingsStore().save(settings);
+    server_->answer("/res/v1/web/search", jsonPage("/web/results", "url", 20, 7));
+    openWindow();
+    control<QComboBox>("sitetorankedit")->setEditText(QString::fromLatin1(kRankedSite));
+    control<QLineEdit>("keyphraseedit")->setText("red shoes");
+    box("rankcb_Brave")->setChecked(true);
+    control<QPushButton>("rankbtn")->click();
+
+    ui::Trankhistory window(base_->path(), kRankedSite, "red+shoes");
+    window.show();
+    QTableWidget* table = window.table();
+    QCOMPARE(table->rowCount(), 7);
+    QCOMPARE(table->item(6, 3)->text(), QStringLiteral("Brave"));
+    QCOMPARE(table->item(6, 4)->text(), QStringLiteral("7"));
+    QCOMPARE(table->item(3, 4)->text(), QStringLiteral("could not check: 429 Too Many Requests"));
+    QCOMPARE(table->item(4, 4)->text(), QStringLiteral("not in the first 200"));
+    QVERIFY(window.chart()->renderer()->isValid());
+    QVERIFY(window.chartSvg().find("data-engine=\"SerpApi\"") != std::string::npos);
+
+    // Filtered by engine, as `rank history --engine` filters.
+    window.findChild<QLineEdit*>("histengine")->setText("serpapi");
+    window.showRows();
+    QCOMPARE(table->rowCount(), 3);
+    QVERIFY(window.chartSvg().find("data-engine=\"Brave\"") == std::string::npos);
+    window.findChild<QLineEdit*>("histengine")->clear();
+    window.showRows();
+    if (const QByteArray shots = qgetenv("TORVANE_SCREENSHOTS"); !shots.isEmpty())
+        window.grab().save(QString::fromLocal8Bit(shots) + "/history-window.png");
 }
 
 QTEST_MAIN(RankingTabTest)

@@ -1,0 +1,123 @@
+// torvane rank history: the rank history, as a table, CSV or JSON.
+
+#include "app/RankHistoryCommand.h"
+
+#include "app/Command.h"
+#include "history/RankChart.h"
+#include "history/RankHistory.h"
+#include "util/FileIo.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace torvane::app {
+
+namespace {
+
+struct HistoryOptions {
+    RankHistoryFilter filter;
+    bool csv = false;
+    bool json = false;
+    std::optional<std::string> svgFile;
+};
+
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (const char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+int historyCommand(const HistoryOptions& options) {
+    const std::filesystem::path file = RankHistory::fileIn(std::filesystem::current_path());
+    if (!std::filesystem::exists(file)) {
+        std::cerr << "torvane rank history: no rank check has been stored yet (" << file.string()
+                  << ")." << std::endl;
+        return kExitFailed;
+    }
+    std::vector<RankHistoryRow> rows;
+    try {
+        rows = RankHistory(file).rows(options.filter);
+    } catch (const RankHistoryError& error) {
+        std::cerr << "torvane rank history: " << error.what() << std::endl;
+        return kExitFailed;
+    }
+    if (options.json) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const RankHistoryRow& row : rows)
+            out.push_back({{"time", row.time},
+                           {"site", row.site},
+                           {"phrase", row.phrase},
+                           {"engine", row.engine},
+                           {"result", rankKindName(row.kind)},
+                           {"position", row.kind == EngineRankResult::Kind::Found
+                                            ? nlohmann::json(row.position)
+                                            : nlohmann::json()},
+                           {"depth", row.depth},
+                           {"reason", row.reason}});
+        // Bytes that are not UTF-8 (the windows-1252 text of a phrase) are replaced, not refused.
+        std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    } else if (options.csv) {
+        std::cout << "time,site,phrase,engine,result,position,depth,reason\n";
+        for (const RankHistoryRow& row : rows)
+            std::cout << row.time << "," << csvField(row.site) << "," << csvField(row.phrase) << ","
+                      << csvField(row.engine) << "," << rankKindName(row.kind) << ","
+                      << (row.kind == EngineRankResult::Kind::Found ? std::to_string(row.position)
+                                                                    : "")
+                      << "," << row.depth << "," << csvField(row.reason) << "\n";
+    } else {
+        for (const RankHistoryRow& row : rows)
+            std::cout << row.time << "  " << row.site << "  " << row.phrase << "  " << row.engine
+                      << "  " << rankHistoryOutcome(row) << "\n";
+    }
+    std::cout.flush();
+    if (options.svgFile) {
+        try {
+            writeFileAtomic(*options.svgFile, rankChartSvg(rows));
+        } catch (const std::exception& error) {
+            std::cerr << "torvane rank history: " << error.what() << std::endl;
+            return kExitFailed;
+        }
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+void defineRankHistory(CLI::App& rank) {
+    CLI::App& command = addSubcommand(
+        rank, {"history", "Prints the stored results of the rank checks",
+               "rank history [--site S] [--phrase P] [--engine E] [--since DATE]\n"
+               "             [--csv | --json] [--svg FILE]",
+               "Prints every engine result stored in reports/rankhistory.sqlite, oldest first:\n"
+               "time (UTC), site, phrase, engine and what the check came to (the position,\n"
+               "not in the first N, could not check or not checked, with the reason). The\n"
+               "options keep only the rows of one site, phrase (as typed) or engine, or those\n"
+               "from DATE (YYYY-MM-DD) on. --svg also writes their chart: one panel per site\n"
+               "and phrase, one line per engine, position 1 at the top.",
+               "0  printed\n"
+               "1  no history yet, the database is locked or damaged, or the chart could not\n"
+               "   be written (the message says)\n"
+               "2  a wrong command line",
+               "rank history --site www.example.com --since 2026-12-01 --csv"});
+    auto options = std::make_shared<HistoryOptions>();
+    command.add_option("--site", options->filter.site, "Only this site")->type_name("S");
+    command.add_option("--phrase", options->filter.phrase, "Only this phrase")->type_name("P");
+    command.add_option("--engine", options->filter.engine, "Only this engine")->type_name("E");
+    command.add_option("--since", options->filter.since, "Only from this date on")
+        ->type_name("DATE");
+    auto* csv = command.add_flag("--csv", options->csv, "Comma-separated values, with a header");
+    command.add_flag("--json", options->json, "A JSON array of objects")->excludes(csv);
+    command.add_option("--svg", options->svgFile, "Also write the chart of the rows to FILE")
+        ->type_name("FILE");
+    runs(command, [options] { return historyCommand(*options); });
+}
+
+} // namespace torvane::app
