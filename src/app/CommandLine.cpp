@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -172,6 +173,13 @@ int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
         return usageError(*chosen, "name one of its subcommands.");
     try {
         setBaseDirectory(chooseBaseDirectory(baseDirOption));
+        // A base directory named by the user is theirs to make: a typo must not start an empty
+        // one.
+        if (std::error_code error; !std::filesystem::is_directory(baseDirectory(), error)) {
+            std::cerr << "torvane: cannot work in " << baseDirectory().string()
+                      << ": no such folder.\n";
+            return kExitFailed;
+        }
         if (!action)
             return openWindow(baseDirectory());
         setTransferLimits(transferLimitsFor(SettingsStore().load()));

@@ -263,6 +263,7 @@ TEST_F(CommandLineTest, BaseDirectoryFromOptionEnvironmentOrDataHome) {
 
     // A base directory without data says where it looked and what to do, in one line.
     const std::string empty = (dir / "empty").string();
+    std::filesystem::create_directories(empty);
     checkIn(
         shell, {},
         {{{"--base-dir", empty, "submit", "--all"},
