@@ -1,5 +1,6 @@
 // torvane indexnow: the IndexNow key, its file on a site, and submissions of URLs and sitemaps.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "indexnow/IndexNowKey.h"
@@ -145,7 +146,9 @@ int submitCommand(const CLI::App& command, const SubmitOptions& options) {
         if (!parseWebAddress(webAddressFromUtf8(url)))
             return usageError(command, "'" + url + "' is not an http or https address.");
 
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
     try {
         job.engines = indexNowEngines(baseDir, engineNames);
     } catch (const NotAnIndexNowEngine& notOne) {
