@@ -1,5 +1,6 @@
 // torvane rank: the rank check, headless, in the current directory.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "app/RankHistoryCommand.h"
@@ -123,7 +124,7 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     options.all = arguments.all;
     options.textFile = arguments.textFile;
     options.htmlFile = arguments.htmlFile;
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    const std::filesystem::path baseDir = baseDirectory();
     const std::vector<std::string> known = RankDefinition::names(baseDir);
     for (const std::string& list : arguments.engines)
         if (const auto unknown = addEngines(list, known, options))
@@ -134,6 +135,8 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     if ((options.engines.empty() && options.defined.empty()) == !options.all)
         return usageError(command, "choose the engines with one of --engines or --all.");
 
+    if (dataMissing())
+        return kExitFailed;
     const AppSettings settings = SettingsStore().load();
 
     ConsoleRankView view;

@@ -2,6 +2,7 @@
 
 #include "app/RankHistoryCommand.h"
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "history/RankChart.h"
 #include "history/RankHistory.h"
@@ -36,7 +37,7 @@ std::string csvField(const std::string& text) {
 }
 
 int historyCommand(const HistoryOptions& options) {
-    const std::filesystem::path file = RankHistory::fileIn(std::filesystem::current_path());
+    const std::filesystem::path file = RankHistory::fileIn(baseDirectory());
     if (!std::filesystem::exists(file)) {
         std::cerr << "torvane rank history: no rank check has been stored yet (" << file.string()
                   << ")." << std::endl;
