@@ -1,5 +1,6 @@
 #include "settings/SettingFields.h"
 
+#include "net/SmtpMessage.h"
 #include "site/IniFile.h"
 
 namespace torvane {
@@ -10,7 +11,18 @@ bool acceptsSeconds(std::string_view text) {
     return requestTimeoutSeconds(text).has_value();
 }
 
+bool acceptsSmtpSecurity(std::string_view text) {
+    return parseSmtpSecurity(text).has_value();
+}
+
 } // namespace
+
+std::string SettingField::shownText(const AppSettings& settings) const {
+    std::string value = text(settings);
+    if (secret && !value.empty())
+        return "********";
+    return value;
+}
 
 std::string SettingField::text(const AppSettings& settings) const {
     if (const auto* flag = std::get_if<FlagMember>(&member))
@@ -47,6 +59,9 @@ const std::vector<SettingField>& settingFields() {
          "a whole number of seconds, 0 for no limit"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
+        {"SmtpSecurity", &AppSettings::smtpSecurity, acceptsSmtpSecurity, "none, starttls or tls"},
+        {"SmtpUser", &AppSettings::smtpUser},
+        {"SmtpPassword", &AppSettings::smtpPassword, nullptr, {}, true},
     };
     return fields;
 }
