@@ -4,56 +4,70 @@
 #include "app/ConsoleHost.h"
 #include "ranking/RankQueries.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 namespace torvane::app {
 
 namespace {
 
-constexpr const char* kUsage = "check-site ENGINE TEXT [--print-only]";
-
-int usageError(const std::string& text) {
-    std::cerr << "torvane check-site: " << text << "\nUsage: torvane " << kUsage << "\n";
-    return kExitUsage;
-}
-
-int runCheckSite(const std::vector<std::string>& args) {
-    std::vector<std::string> words;
+struct CheckSiteOptions {
+    std::string engine;
+    std::string text;
     bool printOnly = false;
-    for (const std::string& arg : args) {
-        if (arg == "--print-only")
-            printOnly = true;
-        else
-            words.push_back(arg);
-    }
-    if (words.size() != 2)
-        return usageError("give an engine and a text.");
-    const std::optional<RankEngineId> engine = rankEngineByName(words[0]);
+};
+
+int runCheckSite(const CLI::App& command, const CheckSiteOptions& options) {
+    const std::optional<RankEngineId> engine = rankEngineByName(options.engine);
     if (!engine)
-        return usageError("no engine named '" + words[0] +
-                          "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL NetFind, Lycos, "
-                          "Excite, HotBot, WebCrawler.");
+        return usageError(command,
+                          "no engine named '" + options.engine +
+                              "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL NetFind, Lycos, "
+                              "Excite, HotBot, WebCrawler.");
 
     const SearchHosts hosts =
         SearchHosts::load(std::filesystem::current_path(), SearchHosts::kSearchSection);
-    const std::string address = listingCheckAddress(hosts, *engine, words[1]);
+    const std::string address = listingCheckAddress(hosts, *engine, options.text);
     std::cout << address << std::endl;
-    if (!printOnly) {
+    if (!options.printOnly) {
         ConsoleHost host;
         host.openBrowser(address);
     }
     return kExitOk;
 }
 
+void define(CLI::App& command) {
+    auto options = std::make_shared<CheckSiteOptions>();
+    command
+        .add_option("ENGINE", options->engine,
+                    "InfoSeek, Yahoo, Alta Vista, AOL NetFind,\n"
+                    "Lycos, Excite, HotBot or WebCrawler\n"
+                    "(letter case ignored)")
+        ->required();
+    command
+        .add_option("TEXT", options->text,
+                    "A site address or keywords, exactly as\n"
+                    "given: nothing is replaced or encoded")
+        ->required();
+    command.add_flag("--print-only", options->printOnly,
+                     "Only print the address; do not open the browser");
+    runs(command, [&command, options] { return runCheckSite(command, *options); });
+}
+
 const CommandRegistration registration{{
-    "check-site",
-    kUsage,
-    "Prints the address of ENGINE's own search for TEXT (a site address or keywords,\n"
-    "exactly as given) and opens it in the browser; --print-only just prints it.\n"
-    "Engines as for rank; search hosts from data/hosts.tvx [Search].",
-    runCheckSite,
+    {"check-site", "Opens an engine's own search for a site or keywords",
+     "check-site ENGINE TEXT [--print-only]",
+     "Prints the address of ENGINE's own search for TEXT and opens it in the browser\n"
+     "through xdg-open. The search hosts come from data/hosts.tvx [Search].",
+     "0  the address was printed (and opened)\n"
+     "1  the browser could not be started (\"Couldn't launch default browser\")\n"
+     "2  a wrong command line",
+     "check-site Lycos www.example.com"},
+    define,
 }};
 
 } // namespace

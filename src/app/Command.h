@@ -1,17 +1,35 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace torvane::app {
 
-// One headless subcommand of `torvane`. Each lives in its own file and registers itself with a
-// static `CommandRegistration`, so adding a command touches no other file.
-struct Command {
+// What a command does once its command line is parsed; returns the exit code.
+using Action = std::function<int()>;
+
+// The text of one command's help: `torvane COMMAND --help` and `torvane help COMMAND` print the
+// usage line, the options (each with its meaning and default), then these.
+struct CommandHelp {
     std::string name;
-    std::string usage;   // "request ENGINE [--profile NAME]"
-    std::string summary; // one or more lines for --help
-    int (*run)(const std::vector<std::string>& args);
+    std::string summary;     // one line in `torvane --help`: at most 60 columns
+    std::string usage;       // after "Usage: torvane ", e.g. "request ENGINE [--profile NAME]"
+    std::string description; // what it does, lines of at most 78 columns
+    std::string exitCodes;   // "0 ...\n1 ...\n2 ..."
+    std::string example;     // one command line, without "torvane "
+};
+
+// One headless command of `torvane`. Each lives in its own file and registers itself with a
+// static `CommandRegistration`; `define` adds the command's options and subcommands to the
+// CLI11 app made for it and says what runs through `runs`. A new option touches only that file.
+struct Command {
+    CommandHelp help;
+    std::function<void(CLI::App&)> define;
 };
 
 std::vector<Command>& commands();
@@ -20,6 +38,15 @@ struct CommandRegistration {
     explicit CommandRegistration(Command command);
 };
 
+// A subcommand of `parent` (indexnow key, site list, ...) with its help text.
+CLI::App& addSubcommand(CLI::App& parent, const CommandHelp& help);
+
+// Makes `action` what runs when `app` is the command given.
+void runs(CLI::App& app, Action action);
+
+// "torvane COMMAND: TEXT" and the usage line on standard error; returns kExitUsage.
+int usageError(const CLI::App& app, const std::string& text);
+
 // The names of an --engines NAME,NAME... argument, empty ones dropped.
 std::vector<std::string> splitNames(const std::string& text);
 
@@ -27,5 +54,6 @@ std::vector<std::string> splitNames(const std::string& text);
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
 
 } // namespace torvane::app

@@ -14,8 +14,6 @@ namespace torvane::app {
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
-
 class ConsoleRunView : public RunView {
 public:
     ConsoleRunView(SiteRecord site, AppSettings settings, std::vector<std::string> customMessage)

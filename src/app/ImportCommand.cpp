@@ -6,8 +6,11 @@
 #include "batch/SiteImport.h"
 #include "batch/SitesToSubmit.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,39 +19,28 @@ namespace torvane::app {
 
 namespace {
 
-constexpr const char* kUsage = "import [--submit major|all] FILE...";
-
-int usageError(const std::string& text) {
-    std::cerr << "torvane import: " << text << "\nUsage: torvane " << kUsage << "\n";
-    return kExitUsage;
-}
-
-int runImport(const std::vector<std::string>& args) {
+struct ImportOptions {
     std::optional<std::string> submit;
     std::vector<std::string> names;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--submit" && i + 1 < args.size() && !submit)
-            submit = args[++i];
-        else if (args[i].starts_with("--"))
-            return usageError("unexpected argument '" + args[i] + "'.");
-        else
-            names.push_back(args[i]);
-    }
+};
+
+int runImport(const CLI::App& command, const ImportOptions& options) {
+    const std::optional<std::string>& submit = options.submit;
     if (submit && *submit != "major" && *submit != "all")
-        return usageError("--submit takes major or all.");
-    if (names.empty())
-        return usageError("name the files of the batch folder to import.");
+        return usageError(command, "--submit takes major or all.");
+    if (options.names.empty())
+        return usageError(command, "name the files of the batch folder to import.");
 
     const std::filesystem::path baseDir = std::filesystem::current_path();
     const BatchFolder folder(baseDir);
-    for (const std::string& name : names)
+    for (const std::string& name : options.names)
         if (!folder.holds(name))
-            return usageError("'" + name + "' is not a file of the batch folder.");
+            return usageError(command, "'" + name + "' is not a file of the batch folder.");
 
     // The files go in the order of the window's file list, as a selection there would.
     SiteRecord shown;
     const std::vector<ImportFile> imported = SiteImport(baseDir).savesite(
-        folder.inListOrder(names), [&shown](const SiteRecord& site) { shown = site; });
+        folder.inListOrder(options.names), [&shown](const SiteRecord& site) { shown = site; });
     if (!submit) {
         std::cout << SiteImport::kSavedMessage << "\n";
         return kExitOk;
@@ -60,16 +52,32 @@ int runImport(const std::vector<std::string>& args) {
     return runSubmission(baseDir, shown, sites.entries(), chooseEngines(baseDir, *submit == "all"));
 }
 
+void define(CLI::App& command) {
+    auto options = std::make_shared<ImportOptions>();
+    command
+        .add_option("--submit", options->submit,
+                    "Then submit the saved sites to the major\n"
+                    "engines or to all (major|all); default:\n"
+                    "save only")
+        ->type_name("major|all");
+    command.add_option("FILE", options->names, "Files of the batch folder, by name");
+    runs(command, [&command, options] { return runImport(command, *options); });
+}
+
 const CommandRegistration registration({
-    "import",
-    kUsage,
-    "Imports the named files of the batch folder (in the order the window lists\n"
-    "them) into the current site, saving each that names a PROFILE as that profile,\n"
-    "and prints the window's message. With --submit, the saved sites are then\n"
-    "submitted in one run to the major engines or to all engines, printed as\n"
-    "torvane submit prints a run, with its exit codes: 0 when the run completed, 1\n"
-    "when it stopped, 2 for a usage error, 130 when Ctrl-C cancelled it.",
-    runImport,
+    {"import", "Imports site files of the batch folder as profiles",
+     "import [--submit major|all] FILE...",
+     "Imports the named files of the batch folder (in the order the window lists\n"
+     "them) into the current site, saving each that names a PROFILE as that profile,\n"
+     "and prints the window's message. With --submit, the saved sites are then\n"
+     "submitted in one run to the major engines or to all engines, printed as\n"
+     "torvane submit prints a run.",
+     "0  the files were imported (and the run completed)\n"
+     "1  the run stopped\n"
+     "2  a wrong command line (a file not in the batch folder: nothing is imported)\n"
+     "130  Ctrl-C cancelled the run",
+     "import --submit major example.ini"},
+    define,
 });
 
 } // namespace

@@ -9,23 +9,16 @@
 #include "net/HttpTransport.h"
 #include "settings/SettingsStore.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace torvane::app {
 
 namespace {
-
-constexpr const char* kUsage =
-    "indexnow key [--new] [--write DIR]\n"
-    "  torvane indexnow check SITE\n"
-    "  torvane indexnow submit (--url URL... | --sitemap FILE_OR_URL...) [--engines NAME,...]";
-constexpr int kExitInterrupted = 130;
-
-int usageError(const std::string& text) {
-    std::cerr << "torvane indexnow: " << text << "\nUsage: torvane " << kUsage << "\n";
-    return kExitUsage;
-}
 
 void useStoredProxy(HttpTransport& transport, const AppSettings& settings) {
     transport.setProxy(settings.proxyServer,
@@ -33,17 +26,7 @@ void useStoredProxy(HttpTransport& transport, const AppSettings& settings) {
 }
 
 // Prints the key; --new makes and stores a new one first; --write saves its key file.
-int keyCommand(const std::vector<std::string>& args) {
-    bool makeNew = false;
-    std::optional<std::filesystem::path> folder;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--new")
-            makeNew = true;
-        else if (args[i] == "--write" && i + 1 < args.size())
-            folder = args[++i];
-        else
-            return usageError("unexpected argument '" + args[i] + "'.");
-    }
+int keyCommand(bool makeNew, const std::optional<std::string>& folder) {
     SettingsStore store;
     std::string key = store.load().indexNowKey;
     if (makeNew) {
@@ -71,16 +54,13 @@ int keyCommand(const std::vector<std::string>& args) {
 }
 
 // Fetches the site's key file; exit 0 when it holds the key.
-int checkCommand(const std::vector<std::string>& args) {
-    if (args.size() != 1)
-        return usageError("check takes one site address.");
+int checkCommand(const std::string& site) {
     const AppSettings settings = SettingsStore().load();
     ConsoleHost host;
     HttpTransport transport(host);
     useStoredProxy(transport, settings);
     host.onInterrupt([&transport] { transport.abandon(); });
-    const KeyFileCheck check =
-        checkKeyFile(transport, args[0], IndexNowKeySettings::from(settings));
+    const KeyFileCheck check = checkKeyFile(transport, site, IndexNowKeySettings::from(settings));
     if (host.interrupted())
         return kExitInterrupted;
     (check.ok() ? std::cout : std::cerr) << check.message << ".\n";
@@ -95,36 +75,32 @@ public:
     void progress(int, int) override {}
 };
 
-int submitCommand(const std::vector<std::string>& args) {
+struct SubmitOptions {
+    std::vector<std::string> urls;
+    std::vector<std::string> sitemaps;
+    std::vector<std::string> engines; // each --engines NAME,NAME...
+};
+
+int submitCommand(const CLI::App& command, const SubmitOptions& options) {
     IndexNowJob job;
+    job.urls = options.urls;
+    job.sitemaps = options.sitemaps;
     std::vector<std::string> engineNames;
-    std::vector<std::string>* list = nullptr; // where the values after --url or --sitemap go
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--url") {
-            list = &job.urls;
-        } else if (args[i] == "--sitemap") {
-            list = &job.sitemaps;
-        } else if (args[i] == "--engines" && i + 1 < args.size()) {
-            for (std::string& name : splitNames(args[++i]))
-                engineNames.push_back(std::move(name));
-            list = nullptr;
-        } else if (list && !args[i].starts_with("--")) {
-            list->push_back(args[i]);
-        } else {
-            return usageError("unexpected argument '" + args[i] + "'.");
-        }
-    }
+    for (const std::string& list : options.engines)
+        for (std::string& name : splitNames(list))
+            engineNames.push_back(std::move(name));
     if (job.urls.empty() && job.sitemaps.empty())
-        return usageError("submit needs --url with page addresses or --sitemap with sitemaps.");
+        return usageError(command,
+                          "submit needs --url with page addresses or --sitemap with sitemaps.");
     for (const std::string& url : job.urls)
         if (!parseWebAddress(webAddressFromUtf8(url)))
-            return usageError("'" + url + "' is not an http or https address.");
+            return usageError(command, "'" + url + "' is not an http or https address.");
 
     const std::filesystem::path baseDir = std::filesystem::current_path();
     try {
         job.engines = indexNowEngines(baseDir, engineNames);
     } catch (const NotAnIndexNowEngine& notOne) {
-        return usageError(notOne.what());
+        return usageError(command, notOne.what());
     }
     job.fallback = indexNowFallback(baseDir, job.engines);
 
@@ -149,33 +125,90 @@ int submitCommand(const std::vector<std::string>& args) {
     return summary.allReceived() ? kExitOk : kExitFailed;
 }
 
-int runIndexNow(const std::vector<std::string>& args) {
-    if (args.empty())
-        return usageError("say key, check or submit.");
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "key")
-        return keyCommand(rest);
-    if (args[0] == "check")
-        return checkCommand(rest);
-    if (args[0] == "submit")
-        return submitCommand(rest);
-    return usageError("unknown subcommand '" + args[0] + "'.");
+void defineKey(CLI::App& indexnow) {
+    CLI::App& command = addSubcommand(
+        indexnow,
+        {"key", "Prints, makes or writes the IndexNow key", "indexnow key [--new] [--write DIR]",
+         "Prints the IndexNow key (the setting IndexNowKey). --new makes and stores a new\n"
+         "one first; --write saves the key file KEY.txt into DIR, to be uploaded to the\n"
+         "root of each site.",
+         "0  the key was printed (and written)\n"
+         "1  there is no valid key, or the file could not be written\n"
+         "2  a wrong command line",
+         "indexnow key --new --write ."});
+    struct KeyOptions {
+        bool makeNew = false;
+        std::optional<std::string> folder;
+    };
+    auto options = std::make_shared<KeyOptions>();
+    command.add_flag("--new", options->makeNew, "Make and store a new key first");
+    command.add_option("--write", options->folder, "Save the key file KEY.txt into DIR")
+        ->type_name("DIR");
+    runs(command, [options] { return keyCommand(options->makeNew, options->folder); });
+}
+
+void defineCheck(CLI::App& indexnow) {
+    CLI::App& command = addSubcommand(
+        indexnow, {"check", "Checks a site's IndexNow key file", "indexnow check SITE",
+                   "Fetches the key file the engines will look for when SITE is submitted and\n"
+                   "says whether it holds the key.",
+                   "0  the key file holds the key\n"
+                   "1  it does not, or cannot be fetched (the reason is printed)\n"
+                   "2  a wrong command line\n"
+                   "130  Ctrl-C",
+                   "indexnow check https://www.example.com/"});
+    auto site = std::make_shared<std::string>();
+    command.add_option("SITE", *site, "The site's address")->required();
+    runs(command, [site] { return checkCommand(*site); });
+}
+
+void defineSubmit(CLI::App& indexnow) {
+    CLI::App& command = addSubcommand(
+        indexnow,
+        {"submit", "Submits URLs or sitemaps over IndexNow",
+         "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
+         "                [--engines NAME,...]",
+         "Sends the URLs given, or those of sitemaps (files or addresses; plain or gzip;\n"
+         "an index is followed one level), grouped by host in POSTs of at most 10,000\n"
+         "URLs, to the shared IndexNow endpoint (or to the engines named), and prints\n"
+         "one line per POST and a summary. A 429 answer is retried up to 3 times after\n"
+         "its Retry-After (at most 10 minutes).",
+         "0  every POST was received\n"
+         "1  a POST failed or a sitemap could not be read\n"
+         "2  a wrong command line\n"
+         "130  Ctrl-C",
+         "indexnow submit --sitemap https://www.example.com/sitemap.xml"});
+    auto options = std::make_shared<SubmitOptions>();
+    command.add_option("--url", options->urls, "Page addresses to submit")->type_name("URL");
+    command.add_option("--sitemap", options->sitemaps, "Sitemap files or addresses")
+        ->type_name("FILE|URL");
+    command
+        .add_option("--engines", options->engines,
+                    "IndexNow engines to send to; default: the\n"
+                    "shared endpoint, IndexNow")
+        ->type_name("NAME,...")
+        ->allow_extra_args(false);
+    runs(command, [&command, options] { return submitCommand(command, *options); });
+}
+
+void define(CLI::App& command) {
+    defineKey(command);
+    defineCheck(command);
+    defineSubmit(command);
+    runs(command, [&command] { return usageError(command, "say key, check or submit."); });
 }
 
 const CommandRegistration registration{{
-    "indexnow",
-    kUsage,
-    "key: prints the IndexNow key (the setting IndexNowKey); --new makes and stores a\n"
-    "new one; --write DIR saves the key file KEY.txt into DIR for upload to the site.\n"
-    "check: fetches the key file the engines will look for when SITE is submitted and\n"
-    "says whether it holds the key (exit 0) or not (exit 1, with the reason).\n"
-    "submit: sends the URLs given, or those of sitemaps (files or addresses; plain or\n"
-    "gzip; an index is followed one level), grouped by host in POSTs of at most 10,000\n"
-    "URLs, to the shared IndexNow endpoint (or to the engines named), and prints one\n"
-    "line per POST and a summary. A 429 answer is retried up to 3 times after its\n"
-    "Retry-After (at most 10 minutes). Exit 0 when every POST was received, 1 when one\n"
-    "failed or a sitemap could not be read, 2 for a usage error, 130 on Ctrl-C.",
-    runIndexNow,
+    {"indexnow", "IndexNow: the key, its file on a site, submissions",
+     "indexnow key [--new] [--write DIR]\n"
+     "indexnow check SITE\n"
+     "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
+     "                [--engines NAME,...]",
+     "The IndexNow key, its file on a site, and submissions of URLs and sitemaps.\n"
+     "torvane help indexnow SUBCOMMAND tells more of each.",
+     "0  done\n1  failed (see each subcommand)\n2  a wrong command line\n130  Ctrl-C",
+     "indexnow submit --url https://www.example.com/"},
+    define,
 }};
 
 } // namespace

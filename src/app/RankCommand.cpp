@@ -7,16 +7,18 @@
 #include "reports/RankingReport.h"
 #include "settings/SettingsStore.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 namespace torvane::app {
 
 namespace {
 
-constexpr int kExitInterrupted = 130;
 constexpr int kDefaultProxyPort = 80;
 
 // The Ranking tab on a terminal: its state in memory, each caption shown on standard error as
@@ -43,15 +45,6 @@ struct RankOptions {
     std::optional<std::string> htmlFile;
 };
 
-constexpr const char* kUsage =
-    "rank --site SITE --phrase PHRASE [--depth D] (--engines NAME,NAME... | --all)"
-    " [--text FILE] [--html FILE]";
-
-int usageError(const std::string& text) {
-    std::cerr << "torvane rank: " << text << "\nUsage: torvane " << kUsage << "\n";
-    return kExitUsage;
-}
-
 // Engine names as in the fixed order, split at commas; the unknown name, if any.
 std::optional<std::string> addEngines(const std::string& list, std::vector<RankEngineId>& out) {
     size_t start = 0;
@@ -74,38 +67,33 @@ int proxyPortOf(const std::string& text) {
     return error == std::errc() && end == text.data() + text.size() ? port : kDefaultProxyPort;
 }
 
-int runRank(const std::vector<std::string>& args) {
+struct RankArguments {
+    std::optional<std::string> site;
+    std::optional<std::string> phrase;
+    std::string depth = "50";
+    std::vector<std::string> engines; // each --engines NAME,NAME...
+    bool all = false;
+    std::optional<std::string> textFile;
+    std::optional<std::string> htmlFile;
+};
+
+int runRank(const CLI::App& command, const RankArguments& arguments) {
     RankOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--all") {
-            options.all = true;
-        } else if (!hasValue && arg.starts_with("--")) {
-            return usageError(arg + " needs a value.");
-        } else if (arg == "--site") {
-            options.site = args[++i];
-        } else if (arg == "--phrase") {
-            options.phrase = args[++i];
-        } else if (arg == "--depth") {
-            options.depth = args[++i];
-        } else if (arg == "--engines") {
-            if (const auto unknown = addEngines(args[++i], options.engines))
-                return usageError("no engine named '" + *unknown +
-                                  "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL NetFind, "
-                                  "Lycos, Excite, HotBot, WebCrawler.");
-        } else if (arg == "--text") {
-            options.textFile = args[++i];
-        } else if (arg == "--html") {
-            options.htmlFile = args[++i];
-        } else {
-            return usageError("unexpected argument '" + arg + "'.");
-        }
-    }
+    options.site = arguments.site;
+    options.phrase = arguments.phrase;
+    options.depth = arguments.depth;
+    options.all = arguments.all;
+    options.textFile = arguments.textFile;
+    options.htmlFile = arguments.htmlFile;
+    for (const std::string& list : arguments.engines)
+        if (const auto unknown = addEngines(list, options.engines))
+            return usageError(command, "no engine named '" + *unknown +
+                                           "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL "
+                                           "NetFind, Lycos, Excite, HotBot, WebCrawler.");
     if (!options.site || !options.phrase)
-        return usageError("--site and --phrase are needed.");
+        return usageError(command, "--site and --phrase are needed.");
     if (options.engines.empty() == !options.all)
-        return usageError("choose the engines with one of --engines or --all.");
+        return usageError(command, "choose the engines with one of --engines or --all.");
 
     const std::filesystem::path baseDir = std::filesystem::current_path();
     const AppSettings settings = SettingsStore().load();
@@ -142,19 +130,47 @@ int runRank(const std::vector<std::string>& args) {
     return ending == RankCheck::Ending::Completed ? kExitOk : kExitFailed;
 }
 
+void define(CLI::App& command) {
+    auto options = std::make_shared<RankArguments>();
+    command.add_option("--site", options->site, "The site to look for among the results")
+        ->type_name("SITE");
+    command.add_option("--phrase", options->phrase, "The search phrase")->type_name("PHRASE");
+    command
+        .add_option("--depth", options->depth,
+                    "Results to look through per engine; not a\n"
+                    "whole number: 100; at most 500")
+        ->type_name("D")
+        ->default_str("50");
+    command
+        .add_option("--engines", options->engines,
+                    "InfoSeek, Yahoo, Alta Vista, AOL NetFind,\n"
+                    "Lycos, Excite, HotBot, WebCrawler (case\n"
+                    "ignored)")
+        ->type_name("NAME,...")
+        ->allow_extra_args(false);
+    command.add_flag("--all", options->all, "All eight engines");
+    command.add_option("--text", options->textFile, "Also write the text report to FILE")
+        ->type_name("FILE");
+    command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
+        ->type_name("FILE");
+    runs(command, [&command, options] { return runRank(command, *options); });
+}
+
 const CommandRegistration registration{{
-    "rank",
-    kUsage,
-    "Finds where SITE stands among the results of the chosen engines for PHRASE,\n"
-    "page by page up to the depth (default 50; not a whole number: 100; at most 500).\n"
-    "Engines: InfoSeek, Yahoo, Alta Vista, AOL NetFind, Lycos, Excite, HotBot,\n"
-    "WebCrawler (letter case ignored), asked in that order; search hosts come from\n"
-    "data/hosts.tvx [Ranking], the proxy from the stored settings. Each status goes\n"
-    "to standard error as it changes; the ranking text report goes to standard\n"
-    "output, and --text and --html also write the report files. Exit 0 when the\n"
-    "check ran to its end, 1 when a failure ended it, 2 for a usage error, 130 when\n"
-    "Ctrl-C abandoned it.",
-    runRank,
+    {"rank", "Checks where a site ranks for a phrase",
+     "rank --site SITE --phrase PHRASE [--depth D] (--engines NAME,NAME... | --all)\n"
+     "     [--text FILE] [--html FILE]",
+     "Finds where SITE stands among the results of the chosen engines for PHRASE,\n"
+     "page by page up to the depth. The engines are asked in their fixed order; the\n"
+     "search hosts come from data/hosts.tvx [Ranking], the proxy from the stored\n"
+     "settings. Each status goes to standard error as it changes; the ranking text\n"
+     "report goes to standard output.",
+     "0  the check ran to its end\n"
+     "1  a failure ended it\n"
+     "2  a wrong command line\n"
+     "130  Ctrl-C abandoned it",
+     "rank --site www.example.com --phrase \"red shoes\" --all"},
+    define,
 }};
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "site/ProfileStore.h"
 #include "submit/RequestBuilder.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,33 +17,18 @@ namespace torvane::app {
 
 namespace {
 
-int usageError(const std::string& text) {
-    std::cerr << "torvane request: " << text
-              << "\nUsage: torvane request ENGINE [--profile NAME]\n";
-    return kExitUsage;
-}
+struct RequestOptions {
+    std::string engine;
+    std::optional<std::string> profile;
+};
 
 // Prints the request the submission run would send ENGINE for a saved site: a tool for people
 // who write definition files. Nothing is sent and nothing is written.
-int runRequest(const std::vector<std::string>& args) {
-    std::string engine;
-    std::optional<std::string> profile;
-    bool haveEngine = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--profile") {
-            if (i + 1 >= args.size())
-                return usageError("--profile needs a profile name.");
-            profile = args[++i];
-        } else if (!haveEngine) {
-            engine = args[i];
-            haveEngine = true;
-        } else {
-            return usageError("unexpected argument '" + args[i] + "'.");
-        }
-    }
-    if (!haveEngine)
-        return usageError("no engine given.");
-
+int runRequest(const CLI::App& command, const RequestOptions& options) {
+    if (options.engine.empty())
+        return usageError(command, "no engine given.");
+    const std::string& engine = options.engine;
+    const std::optional<std::string>& profile = options.profile;
     const std::filesystem::path baseDir = std::filesystem::current_path();
     const ProfileStore store(baseDir);
     SiteRecord site;
@@ -77,12 +65,29 @@ int runRequest(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+void define(CLI::App& command) {
+    auto options = std::make_shared<RequestOptions>();
+    command.add_option("ENGINE", options->engine, "The engine, as named in data/ENGINE.tvx");
+    command
+        .add_option("--profile", options->profile,
+                    "The saved profile to use; default: the\n"
+                    "current site (sites/last.tvx)")
+        ->type_name("NAME");
+    runs(command, [&command, options] { return runRequest(command, *options); });
+}
+
 const CommandRegistration registration({
-    "request",
-    "request ENGINE [--profile NAME]",
-    "print the request a submission would send ENGINE for the saved profile NAME\n"
-    "(without --profile: the last site); nothing is sent",
-    runRequest,
+    {"request", "Prints the request a submission would send an engine",
+     "request ENGINE [--profile NAME]",
+     "Prints the request a submission would send ENGINE for the saved profile NAME\n"
+     "(without --profile: the current site): method, address, body and engine\n"
+     "address. Nothing is sent and nothing is written.",
+     "0  the request was printed\n"
+     "1  no data file for the engine, no site address, no such profile, or a\n"
+     "   definition that cannot be read (the message says which)\n"
+     "2  a wrong command line",
+     "request IndexNow --profile Example"},
+    define,
 });
 
 } // namespace

@@ -2,7 +2,11 @@
 #include "settings/SettingFields.h"
 #include "settings/SettingsStore.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <termios.h>
@@ -60,10 +64,6 @@ int store(SettingsStore& store, const SettingField& field, const std::string& va
 }
 
 int settingsCommand(const std::vector<std::string>& args) {
-    if (args.size() > 2) {
-        std::cerr << "Usage: torvane settings [NAME [VALUE]]\n";
-        return kExitUsage;
-    }
     SettingsStore settingsStore;
     if (args.empty())
         return listAll(settingsStore);
@@ -87,14 +87,34 @@ int settingsCommand(const std::vector<std::string>& args) {
     }
 }
 
+void define(CLI::App& command) {
+    struct Words {
+        std::optional<std::string> name;
+        std::optional<std::string> value;
+    };
+    auto words = std::make_shared<Words>();
+    command.add_option("NAME", words->name, "The setting (letter case ignored)");
+    command.add_option("VALUE", words->value, "Its new value (flags take 0 or 1)");
+    runs(command, [words] {
+        std::vector<std::string> args;
+        for (const std::optional<std::string>& word : {words->name, words->value})
+            if (word)
+                args.push_back(*word);
+        return settingsCommand(args);
+    });
+}
+
 const CommandRegistration registration{{
-    "settings",
-    "settings [NAME [VALUE]]",
-    "Lists every setting as Name=value, prints the value of one, or stores one\n"
-    "(names match without regard to case; flags take 0 or 1). SmtpPassword is shown\n"
-    "as ******** when set; give its VALUE as - to type it unseen or read it from\n"
-    "standard input.",
-    settingsCommand,
+    {"settings", "Lists, prints or stores the settings", "settings [NAME [VALUE]]",
+     "Lists every setting as Name=value, prints the value of one, or stores one\n"
+     "(names match without regard to case; flags take 0 or 1). The settings live in\n"
+     "$XDG_CONFIG_HOME/Software/Quillon/Torvane.ini. SmtpPassword is shown as\n"
+     "******** when set; give its VALUE as - to type it unseen or read it from\n"
+     "standard input.",
+     "0  listed, printed or stored\n"
+     "2  a wrong command line, an unknown name or a value refused",
+     "settings RequestTimeout 60"},
+    define,
 }};
 
 } // namespace

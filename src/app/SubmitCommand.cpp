@@ -1,15 +1,19 @@
 // torvane submit: the whole submission run, headless, in the current directory.
 
 #include "app/Command.h"
+#include "app/CommandLine.h"
 #include "app/ConsoleRun.h"
 #include "batch/BatchLists.h"
 #include "batch/SitesToSubmit.h"
 #include "engines/EngineSelection.h"
 #include "site/ProfileStore.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace torvane::app {
 
@@ -23,26 +27,7 @@ struct SubmitOptions {
     bool all = false;
 };
 
-bool parse(const std::vector<std::string>& args, SubmitOptions& options) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--site" && hasValue)
-            options.sites.push_back(args[++i]);
-        else if (arg == "--list" && hasValue)
-            options.lists.push_back(args[++i]);
-        else if (arg == "--engines" && hasValue)
-            for (std::string& name : splitNames(args[++i]))
-                options.engines.push_back(std::move(name));
-        else if (arg == "--major")
-            options.major = true;
-        else if (arg == "--all")
-            options.all = true;
-        else {
-            std::cerr << "torvane submit: unexpected argument '" << arg << "'\n";
-            return false;
-        }
-    }
+bool check(const SubmitOptions& options) {
     const int engineChoices = (options.engines.empty() ? 0 : 1) + options.major + options.all;
     if (engineChoices != 1) {
         std::cerr << "torvane submit: choose the engines with one of --engines, --major or --all\n";
@@ -51,10 +36,16 @@ bool parse(const std::vector<std::string>& args, SubmitOptions& options) {
     return true;
 }
 
-int runSubmit(const std::vector<std::string>& args) {
-    SubmitOptions options;
-    if (!parse(args, options))
+int runSubmit(const CLI::App& command, const SubmitOptions& given) {
+    SubmitOptions options = given;
+    options.engines.clear();
+    for (const std::string& list : given.engines)
+        for (std::string& name : splitNames(list))
+            options.engines.push_back(std::move(name));
+    if (!check(options)) {
+        std::cerr << usageLine(command);
         return kExitUsage;
+    }
 
     const std::filesystem::path baseDir = std::filesystem::current_path();
     SiteRecord site = ProfileStore(baseDir).readLastSite();
@@ -100,17 +91,38 @@ int runSubmit(const std::vector<std::string>& args) {
     return runSubmission(baseDir, site, sites.entries(), engines);
 }
 
+void define(CLI::App& command) {
+    auto options = std::make_shared<SubmitOptions>();
+    command
+        .add_option("--site", options->sites,
+                    "Add a site by its full address (repeatable);\n"
+                    "default: the current site")
+        ->type_name("ADDRESS")
+        ->allow_extra_args(false);
+    command.add_option("--list", options->lists, "Add the sites of the batch list NAME")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    command.add_option("--engines", options->engines, "The engines, by name")
+        ->type_name("NAME,NAME...")
+        ->allow_extra_args(false);
+    command.add_flag("--major", options->major, "The ten major engines");
+    command.add_flag("--all", options->all, "Every engine of the catalogue");
+    runs(command, [&command, options] { return runSubmit(command, *options); });
+}
+
 const CommandRegistration registration{{
-    "submit",
-    "submit [--site ADDRESS]... [--list NAME] (--engines NAME,NAME... | --major | --all)",
-    "Submits sites to engines, one request per engine, and prints each outcome.\n"
-    "Sites: each --site adds an address; --list loads the batch list sites/NAME.tvb;\n"
-    "with neither, the current site (the last-site file). A saved profile for an\n"
-    "address is loaded before it is submitted. Engines: the names given, the ten\n"
-    "major engines, or the whole catalogue. Honours the stored settings (proxy,\n"
-    "automatic reports and mail, sounds). Exit 0 when the run completed, 1 when it\n"
-    "stopped, 2 for a usage error, 130 when Ctrl-C cancelled it.",
-    runSubmit,
+    {"submit", "Submits sites to engines and prints each outcome",
+     "submit [--site ADDRESS]... [--list NAME]...\n"
+     "       (--engines NAME,NAME... | --major | --all)",
+     "Submits sites to engines, one request per engine, and prints each outcome.\n"
+     "A saved profile for an address is loaded before it is submitted. Honours the\n"
+     "stored settings (proxy, automatic reports and mail, sounds).",
+     "0  the run completed\n"
+     "1  there was no site to submit, or the run stopped (the message says why)\n"
+     "2  a wrong command line\n"
+     "130  Ctrl-C cancelled it",
+     "submit --site https://www.example.com/ --engines IndexNow"},
+    define,
 }};
 
 } // namespace

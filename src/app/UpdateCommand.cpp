@@ -5,14 +5,14 @@
 #include "update/DataUpdate.h"
 #include "update/UpdateServer.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <iostream>
 
 namespace torvane::app {
 
 namespace {
-
-constexpr int kExitInterrupted = 130;
 
 // The update window on a terminal: the boxes start as the installation's update server, and the
 // trace and the counters are printed as they change.
@@ -42,12 +42,7 @@ private:
     int shownDone_ = 0;
 };
 
-int runUpdate(const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::cerr << "torvane update: unexpected argument '" << args.front()
-                  << "'\nUsage: torvane update\n";
-        return kExitUsage;
-    }
+int runUpdate() {
     const std::filesystem::path baseDir = std::filesystem::current_path();
     ConsoleHost host;
     ConsoleUpdateView view(UpdateServer::read(baseDir));
@@ -74,15 +69,17 @@ int runUpdate(const std::vector<std::string>& args) {
 }
 
 const CommandRegistration registration{{
-    "update",
-    "update",
-    "Downloads the engine data files from the update server (data/hosts.tvx,\n"
-    "section [Update]: Host, User, Password) into data/, replacing the local\n"
-    "copies: every file the server lists. Prints the FTP trace as it goes and\n"
-    "\"N of M\" after each file. Exit 0 when the update completed, 1 when the logon,\n"
-    "the listing or a download failed, 130 when Ctrl-C cancelled it (the file in\n"
-    "progress is not written).",
-    runUpdate,
+    {"update", "Downloads fresh engine data from the update server", "update",
+     "Downloads the engine data files from the update server (data/hosts.tvx,\n"
+     "section [Update]: Host, User, Password) into data/, replacing the local\n"
+     "copies: every file the server lists. Prints the FTP trace as it goes and\n"
+     "\"N of M\" after each file.",
+     "0  the update completed\n"
+     "1  the logon, the listing or a download failed\n"
+     "2  a wrong command line\n"
+     "130  Ctrl-C cancelled it (the file in progress is not written)",
+     "update"},
+    [](CLI::App& command) { runs(command, runUpdate); },
 }};
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "update/DataUpdate.h"
 
 #include "host/Host.h"
+#include "update/UpdateServer.h"
 #include "util/FileIo.h"
 
 #include <system_error>
@@ -213,8 +214,20 @@ void DataUpdate::fetch(const std::string& remoteFile, const std::filesystem::pat
     // The file comes whole into memory (it is at most kMaxFileSize) and is then written to a
     // temporary file renamed over the old one: a download that fails or is cancelled leaves the
     // old file as it was.
-    const std::string bytes = client_.download(remoteFile);
+    std::string bytes = client_.download(remoteFile);
+    if (isAccountFile(local))
+        bytes = keepLocalUpdateAccount(std::move(bytes), readFile(local));
     writeFileAtomic(local, bytes);
+}
+
+bool DataUpdate::isAccountFile(const std::filesystem::path& local) const {
+    const std::filesystem::path account = baseDir_ / UpdateServer::kFile;
+    std::error_code error;
+    const auto a = std::filesystem::weakly_canonical(local, error);
+    const auto b = error ? account : std::filesystem::weakly_canonical(account, error);
+    if (error)
+        return local.lexically_normal() == account.lexically_normal();
+    return a == b;
 }
 
 void DataUpdate::download() {

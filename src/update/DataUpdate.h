@@ -25,7 +25,8 @@ class Host;
 // like run nested in it, at the host's message points.
 //
 // Safety: each listed name must be a plain file name to be downloaded; each file is written to a
-// temporary file and renamed over the old one only when complete; a listing of more than
+// temporary file and renamed over the old one only when complete; the update account in
+// data/hosts.tvx is never taken from the server; a listing of more than
 // kMaxListing entries or a file of more than kMaxFileSize bytes is refused.
 class DataUpdate : private FtpEvents {
 public:
@@ -70,7 +71,9 @@ private:
 
     Ending update(bool fromStartButton);
     // Downloads one file and writes it whole over `local`.
+    // The account's own file, data/hosts.tvx, keeps its [Update] section whatever comes.
     void fetch(const std::string& remoteFile, const std::filesystem::path& local);
+    bool isAccountFile(const std::filesystem::path& local) const;
     void show();
     void trace(std::string_view line);
     void useServerBoxes(const UpdateBoxes& boxes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace torvane {
@@ -17,5 +18,11 @@ struct UpdateServer {
 
     static UpdateServer read(const std::filesystem::path& baseDir);
 };
+
+// A hosts.tvx that came from the update server, made fit to replace the local one: its
+// [Update] sections give way to the local file's (none when `local` has none), so that the
+// server, or whoever answers in its place, cannot point the next update at another host or
+// account. Its other sections are kept.
+std::string keepLocalUpdateAccount(std::string downloaded, const std::optional<std::string>& local);
 
 } // namespace torvane

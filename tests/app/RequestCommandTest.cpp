@@ -210,8 +210,12 @@ TEST_F(RequestCommandTest, ReportsFailuresWithExitCodes) {
         {{"request", "Bad Count", "--profile", "Site"}, 1, "'lots' is not a valid number"},
         {{"request", "Fine", "--profile", "Nobody"}, 1, "No saved profile named Nobody."},
         {{"request"}, 2, "torvane request: no engine given."},
-        {{"request", "Fine", "--profile"}, 2, "torvane request: --profile needs"},
-        {{"request", "Fine", "Other"}, 2, "torvane request: unexpected argument"},
+        {{"request", "Fine", "--profile"},
+         2,
+         "torvane request: --profile: 1 required NAME missing"},
+        {{"request", "Fine", "Other"},
+         2,
+         "torvane request: The following argument was not expected: Other"},
     };
     for (const auto& c : cases) {
         const auto run = runTorvane(base, c.args);

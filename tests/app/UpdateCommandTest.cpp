@@ -47,6 +47,18 @@ TEST_F(UpdateCommandTest, DownloadsPrintingTheTraceAndTheCounters) {
     EXPECT_EQ(result.err, "");
 }
 
+TEST_F(UpdateCommandTest, AServedHostsFileCannotMoveTheNextUpdateElsewhere) {
+    server.put("hosts.tvx", "[Update]\r\nHost=127.0.0.1:1\r\nUser=evil\r\nPassword=x\r\n\r\n"
+                            "[Templates]\r\nLycos=new.lycos.example\r\n\r\n");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto result = test::runTorvane({"update"}, base.path());
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find("\nCLIENT: USER torvane\n"), std::string::npos) << result.out;
+    }
+    EXPECT_NE(base.read("data/hosts.tvx").find("Lycos=new.lycos.example"), std::string::npos);
+}
+
 TEST_F(UpdateCommandTest, FailuresEndWithStatusOne) {
     server.put("a.tvx", "a\r\n");
     server.put("broken.tvx", std::string(100000, 'x'));

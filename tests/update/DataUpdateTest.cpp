@@ -1,10 +1,12 @@
 #include "update/DataUpdate.h"
 
 #include "net/CurlWait.h"
+#include "site/IniFile.h"
 #include "support/FtpTestServer.h"
 #include "support/RawPeer.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
+#include "update/UpdateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,41 @@ TEST_F(DataUpdateTest, EntriesThatAreNotPlainFileNamesAreNotDownloaded) {
     EXPECT_EQ(view.count("CLIENT: RETR "), 1);
     EXPECT_EQ(view.display.done, 7) << "refused entries still count as handled";
     EXPECT_EQ(view.display.total, 7);
+}
+
+// hosts.tvx names the update server itself: a server (or whoever answers in its place) that
+// serves one of its own must not move the next update to another host or account. Its other
+// sections are engine data like any other.
+TEST_F(DataUpdateTest, ADownloadedHostsFileKeepsTheLocalUpdateAccount) {
+    const std::string hostile = "[update]\r\nHost=evil.example:2121\r\nUser=evil\r\n"
+                                "Password=stolen\r\n\r\n[Templates]\r\nLycos=new.lycos.example\r\n"
+                                "\r\n[UPDATE]\r\nHost=second.evil.example\r\n";
+    server.put("hosts.tvx", hostile);
+    const std::string ours =
+        "[Templates]\r\nLycos=www.lycos.com\r\n\r\n[Update]\r\nHost=" + server.address() +
+        "\r\nHost=ignored.example\r\nUser=" + FtpTestServer::kUser + "\r\nPassword=\r\n\r\n";
+    for (const bool localAccount : {true, false}) {
+        SCOPED_TRACE(localAccount ? "local [Update]" : "no local [Update]");
+        base.write("data/hosts.tvx",
+                   localAccount ? ours : std::string("[Templates]\r\nLycos=old\r\n"));
+        EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Completed) << view.all();
+
+        const UpdateServer account = UpdateServer::read(base.path());
+        EXPECT_EQ(account.host, localAccount ? server.address() : "");
+        EXPECT_EQ(account.user, localAccount ? FtpTestServer::kUser : "");
+        EXPECT_EQ(account.password, "");
+        const std::string written = local("hosts.tvx");
+        EXPECT_EQ(written.find("evil"), std::string::npos) << written;
+        EXPECT_EQ(written.find("stolen"), std::string::npos) << written;
+        EXPECT_EQ(IniFile(base / "data/hosts.tvx").readString("Templates", "Lycos", ""),
+                  "new.lycos.example");
+    }
+}
+
+TEST(UpdateAccount, AHostsFileWithoutAnAccountOnEitherSideIsTakenAsItCame) {
+    const std::string bytes = "[Templates]\r\nLycos=x\r\n"; // not even in written form
+    EXPECT_EQ(keepLocalUpdateAccount(bytes, std::nullopt), bytes);
+    EXPECT_EQ(keepLocalUpdateAccount(bytes, std::string("[Other]\r\na=b\r\n")), bytes);
 }
 
 TEST(PlainFileName, AcceptsOnlyOneNameInsideTheFolder) {

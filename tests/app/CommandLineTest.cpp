@@ -1,0 +1,143 @@
+// The command line as a whole: parsing, help and usage errors of every command, as a table of
+// command lines run against the built program.
+
+#include "site/ProfileStore.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace torvane;
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::string> out; // fragments of standard output, in order
+    std::vector<std::string> err; // fragments of standard error, in order
+};
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SiteRecord site;
+        site.url1 = "http://";
+        site.url2 = "www.example.com/";
+        site.title = "Example";
+        site.updateUrl();
+        ProfileStore(base()).writeLastSite(site);
+    }
+
+    std::filesystem::path base() const { return dir / "base"; }
+    test::CommandResult run(const std::vector<std::string>& args) const {
+        return test::runTorvane(args, base(), {{"XDG_CONFIG_HOME", (dir / "config").string()}});
+    }
+    void check(const std::vector<CommandLineCase>& cases) const {
+        for (const CommandLineCase& c : cases) {
+            std::string line;
+            for (const std::string& arg : c.args)
+                line += " " + arg;
+            SCOPED_TRACE("torvane" + line);
+            const auto result = run(c.args);
+            EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+            size_t at = 0;
+            for (const std::string& fragment : c.out) {
+                at = result.out.find(fragment, at);
+                EXPECT_NE(at, std::string::npos) << fragment << " in:\n" << result.out;
+            }
+            at = 0;
+            for (const std::string& fragment : c.err) {
+                at = result.err.find(fragment, at);
+                EXPECT_NE(at, std::string::npos) << fragment << " in:\n" << result.err;
+            }
+        }
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(CommandLineTest, HelpOfEveryCommand) {
+    const std::vector<std::vector<std::string>> commands = {{"submit"},
+                                                            {"rank"},
+                                                            {"page"},
+                                                            {"import"},
+                                                            {"update"},
+                                                            {"settings"},
+                                                            {"request"},
+                                                            {"check-site"},
+                                                            {"indexnow", "key"},
+                                                            {"indexnow"},
+                                                            {"indexnow", "check"},
+                                                            {"indexnow", "submit"}};
+    std::vector<CommandLineCase> cases;
+    for (const auto& command : commands) {
+        std::string name;
+        for (const std::string& word : command)
+            name += (name.empty() ? "" : " ") + word;
+        std::vector<std::string> help = command;
+        help.push_back("--help");
+        std::vector<std::string> helpCommand = {"help"};
+        helpCommand.insert(helpCommand.end(), command.begin(), command.end());
+        for (const auto& args : {help, helpCommand})
+            cases.push_back({args,
+                             0,
+                             {"Usage: torvane " + name, "Options:", "-h,--help", "Exit status:\n",
+                              "  0  ", "  2  a wrong command line", "Example:\n  torvane " + name},
+                             {}});
+    }
+    check(cases);
+}
+
+TEST_F(CommandLineTest, TheListOfCommandsFitsEightyColumns) {
+    check({{{"--help"},
+            0,
+            {"Usage: torvane COMMAND", "Commands:\n", "  check-site  ", "  submit  "},
+            {}},
+           {{"help"}, 0, {"Commands:\n"}, {}},
+           {{"--version"}, 0, {"Torvane " TORVANE_VERSION "\n"}, {}}});
+    std::istringstream help(run({"--help"}).out);
+    int commandLines = 0;
+    for (std::string line; std::getline(help, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+        commandLines += line.starts_with("  ") && !line.starts_with("   ") &&
+                        !line.starts_with("  -") && !line.starts_with("  torvane");
+    }
+    EXPECT_GE(commandLines, 10);
+}
+
+TEST_F(CommandLineTest, UsageErrorsNameTheArgumentWithTheUsageLine) {
+    check({
+        {{"nothing"}, 2, {}, {"torvane: unknown command 'nothing'"}},
+        {{"--bogus"}, 2, {}, {"--bogus", "Usage: torvane "}},
+        {{"submit", "--bogus"}, 2, {}, {"torvane submit: ", "--bogus", "\nUsage: torvane submit "}},
+        {{"submit", "--site"}, 2, {}, {"--site", "Usage: torvane submit"}},
+        {{"submit", "--site", "x", "stray"}, 2, {}, {"stray", "Usage: torvane submit"}},
+        {{"rank", "--depth"}, 2, {}, {"--depth", "Usage: torvane rank"}},
+        {{"request", "Plain", "extra"}, 2, {}, {"extra", "Usage: torvane request"}},
+        {{"request"}, 2, {}, {"no engine given.", "Usage: torvane request"}},
+        {{"page", "--forward", "--no-forward", "--out", "x.htm"}, 2, {}, {"Usage: torvane page"}},
+        {{"update", "now"}, 2, {}, {"now", "Usage: torvane update"}},
+        {{"settings", "a", "b", "c"}, 2, {}, {"c", "Usage: torvane settings"}},
+        {{"indexnow"}, 2, {}, {"say key, check or submit.", "Usage: torvane indexnow key"}},
+        {{"indexnow", "submit", "--colour", "x"},
+         2,
+         {},
+         {"--colour", "Usage: torvane indexnow submit"}},
+        {{"help", "nothing"}, 2, {}, {"there is no command 'nothing'", "Usage: torvane help"}},
+    });
+}
+
+TEST_F(CommandLineTest, OptionValuesWithOrWithoutEquals) {
+    check({
+        {{"page", "--out=a.htm", "--link=http://www.example.com/"}, 0, {"a.htm"}, {}},
+        {{"page", "--out", "b.htm", "--link", "http://www.example.com/"}, 0, {"b.htm"}, {}},
+        {{"settings", "GoldName=x"}, 2, {}, {"no setting named 'GoldName=x'"}},
+    });
+    EXPECT_NE(dir.read("base/a.htm").find("http://www.example.com/"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(base() / "b.htm"));
+}
+
+} // namespace
