@@ -23,6 +23,8 @@ public:
     void showRun(const RunDisplay&, const SubmissionRun&) override {}
 
     void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
+        if (outcome.kind != SubmissionOutcome::Submitted)
+            ++notTaken_;
         switch (outcome.kind) {
         case SubmissionOutcome::Submitted:
             std::cout << "Submitted: " << engine << std::endl;
@@ -45,7 +47,11 @@ public:
     std::vector<std::string> customMessage() override { return customMessage_; }
     void showPauseDialog() override {}
 
+    // Engines that failed or were skipped, over all sites.
+    int notTaken() const { return notTaken_; }
+
 private:
+    int notTaken_ = 0;
     SiteRecord site_;
     AppSettings settings_;
     std::vector<std::string> customMessage_;
@@ -75,7 +81,8 @@ int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
 
     switch (runner.run(sites, engines)) {
     case SubmissionRunner::Ending::Completed:
-        return kExitOk;
+        // A script must be able to trust 0: every engine took every site.
+        return view.notTaken() == 0 ? kExitOk : kExitFailed;
     case SubmissionRunner::Ending::Cancelled:
         return host.interrupted() ? kExitInterrupted : kExitFailed;
     case SubmissionRunner::Ending::Stopped:

@@ -17,7 +17,8 @@ EngineList chooseEngines(const std::filesystem::path& baseDir, bool all);
 // tab is a record in memory that starts as `site`, the Options tab is the stored settings, each
 // recorded engine is printed as it is recorded ("Submitted: NAME", "Failed: NAME: MESSAGE",
 // "Skipped: NAME"), and Ctrl-C cancels. Returns the command's exit code: 0 when the run
-// completed, 1 when it stopped, 130 when Ctrl-C cancelled it.
+// completed with every engine taking every site, 1 when an engine failed or was skipped (the
+// run still goes to its end) or the run stopped, 130 when Ctrl-C cancelled it.
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
                   const std::vector<std::string>& sites, const EngineList& engines);
 

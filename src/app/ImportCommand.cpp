@@ -49,6 +49,12 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
     SitesToSubmit sites;
     for (const std::string& address : addressesToSubmit(imported))
         sites.insert(address);
+    // As with torvane submit, a run with no site would only announce its completion.
+    if (sites.empty()) {
+        std::cerr << "torvane import: no site to submit: no file imported names a PROFILE with "
+                     "an address.\n";
+        return kExitFailed;
+    }
     return runSubmission(baseDir, shown, sites.entries(), chooseEngines(baseDir, *submit == "all"));
 }
 
@@ -73,7 +79,8 @@ const CommandRegistration registration({
      "submitted in one run to the major engines or to all engines, printed as\n"
      "torvane submit prints a run.",
      "0  the files were imported (and the run completed)\n"
-     "1  the run stopped\n"
+     "1  an engine failed or was skipped, there was no site to submit, or the run\n"
+     "   stopped\n"
      "2  a wrong command line (a file not in the batch folder: nothing is imported)\n"
      "130  Ctrl-C cancelled the run",
      "import --submit major example.ini"},

@@ -70,15 +70,24 @@ int checkCommand(const std::string& site) {
 // POST lines and the summary are the command's output; everything else is a remark.
 class ConsoleIndexNowView : public IndexNowView {
 public:
+    explicit ConsoleIndexNowView(bool verbose) : verbose_(verbose) {}
+    void detail(const std::string& text) override {
+        if (verbose_)
+            std::cerr << text << std::endl;
+    }
     void recorded(const std::string& line) override { std::cout << line << std::endl; }
     void notice(const std::string& text) override { std::cerr << text << std::endl; }
     void progress(int, int) override {}
+
+private:
+    bool verbose_;
 };
 
 struct SubmitOptions {
     std::vector<std::string> urls;
     std::vector<std::string> sitemaps;
     std::vector<std::string> engines; // each --engines NAME,NAME...
+    bool verbose = false;
 };
 
 int submitCommand(const CLI::App& command, const SubmitOptions& options) {
@@ -114,7 +123,7 @@ int submitCommand(const CLI::App& command, const SubmitOptions& options) {
     }
 
     ConsoleHost host;
-    ConsoleIndexNowView view;
+    ConsoleIndexNowView view(options.verbose);
     IndexNowSubmitter submitter(host, view);
     submitter.setProxy(settings.proxyServer,
                        parseStoredNumber(settings.proxyPort).value_or(kDefaultProxyPort));
@@ -164,20 +173,21 @@ void defineCheck(CLI::App& indexnow) {
 
 void defineSubmit(CLI::App& indexnow) {
     CLI::App& command = addSubcommand(
-        indexnow,
-        {"submit", "Submits URLs or sitemaps over IndexNow",
-         "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-         "                [--engines NAME,...]",
-         "Sends the URLs given, or those of sitemaps (files or addresses; plain or gzip;\n"
-         "an index is followed one level), grouped by host in POSTs of at most 10,000\n"
-         "URLs, to the shared IndexNow endpoint (or to the engines named), and prints\n"
-         "one line per POST and a summary. A 429 answer is retried up to 3 times after\n"
-         "its Retry-After (at most 10 minutes).",
-         "0  every POST was received\n"
-         "1  a POST failed or a sitemap could not be read\n"
-         "2  a wrong command line\n"
-         "130  Ctrl-C",
-         "indexnow submit --sitemap https://www.example.com/sitemap.xml"});
+        indexnow, {"submit", "Submits URLs or sitemaps over IndexNow",
+                   "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
+                   "                [--engines NAME,...] [--verbose]",
+                   "Sends the URLs given, or those of sitemaps (files or addresses: XML, RSS 2.0,\n"
+                   "Atom or text, plain or gzip; an index is followed one level; a sitemap read\n"
+                   "from an address speaks only for its own folder), grouped by host in POSTs of\n"
+                   "at most 10,000 URLs, to the shared IndexNow endpoint (or to the engines\n"
+                   "named), and prints one line per POST and a summary. A 429 answer is retried\n"
+                   "up to 3 times after its Retry-After (at most 10 minutes).",
+                   "0  every POST was received\n"
+                   "1  a POST failed, a sitemap could not be read whole, or nothing was left to\n"
+                   "   submit\n"
+                   "2  a wrong command line\n"
+                   "130  Ctrl-C",
+                   "indexnow submit --sitemap https://www.example.com/sitemap.xml"});
     auto options = std::make_shared<SubmitOptions>();
     command.add_option("--url", options->urls, "Page addresses to submit")->type_name("URL");
     command.add_option("--sitemap", options->sitemaps, "Sitemap files or addresses")
@@ -188,6 +198,9 @@ void defineSubmit(CLI::App& indexnow) {
                     "shared endpoint, IndexNow")
         ->type_name("NAME,...")
         ->allow_extra_args(false);
+    command.add_flag("--verbose", options->verbose,
+                     "Also tell what each sitemap was read as\n"
+                     "(XML, RSS, Atom or text; gzip) and its entries");
     runs(command, [&command, options] { return submitCommand(command, *options); });
 }
 
@@ -203,7 +216,7 @@ const CommandRegistration registration{{
      "indexnow key [--new] [--write DIR]\n"
      "indexnow check SITE\n"
      "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-     "                [--engines NAME,...]",
+     "                [--engines NAME,...] [--verbose]",
      "The IndexNow key, its file on a site, and submissions of URLs and sitemaps.\n"
      "torvane help indexnow SUBCOMMAND tells more of each.",
      "0  done\n1  failed (see each subcommand)\n2  a wrong command line\n130  Ctrl-C",

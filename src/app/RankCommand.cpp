@@ -6,6 +6,7 @@
 #include "ranking/RankCheck.h"
 #include "reports/RankingReport.h"
 #include "settings/SettingsStore.h"
+#include "util/NearestNames.h"
 
 #include <CLI/CLI.hpp>
 
@@ -45,19 +46,29 @@ struct RankOptions {
     std::optional<std::string> htmlFile;
 };
 
-// Engine names as in the fixed order, split at commas; the unknown name, if any.
+// Engine names as in the fixed order, split at commas and trimmed; the unknown names, each with
+// the nearest engine name, or nothing when all are known.
 std::optional<std::string> addEngines(const std::string& list, std::vector<RankEngineId>& out) {
+    std::vector<std::string_view> known;
+    for (const RankEngineInfo& info : kRankEngines)
+        known.push_back(info.name);
+    std::string unknown;
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = std::min(list.find(',', start), list.size());
-        const std::string name = list.substr(start, comma - start);
-        const std::optional<RankEngineId> engine = rankEngineByName(name);
-        if (!engine)
-            return name;
-        out.push_back(*engine);
+        std::string name = list.substr(start, comma - start);
         start = comma + 1;
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (const std::optional<RankEngineId> engine = rankEngineByName(name)) {
+            out.push_back(*engine);
+            continue;
+        }
+        unknown += (unknown.empty() ? "'" : ", '") + name + "'";
+        if (const auto nearest = nearestNames(name, known); !nearest.empty())
+            unknown += " (nearest: " + nearest.front() + ")";
     }
-    return std::nullopt;
+    return unknown.empty() ? std::nullopt : std::optional(unknown);
 }
 
 // The proxy port as the window's HTTP clients take it: the whole number typed, 80 otherwise.
@@ -87,8 +98,8 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     options.htmlFile = arguments.htmlFile;
     for (const std::string& list : arguments.engines)
         if (const auto unknown = addEngines(list, options.engines))
-            return usageError(command, "no engine named '" + *unknown +
-                                           "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL "
+            return usageError(command, "no engine named " + *unknown +
+                                           "; the engines are InfoSeek, Yahoo, Alta Vista, AOL "
                                            "NetFind, Lycos, Excite, HotBot, WebCrawler.");
     if (!options.site || !options.phrase)
         return usageError(command, "--site and --phrase are needed.");

@@ -1,4 +1,5 @@
 #include "app/Command.h"
+#include "indexnow/IndexNowKey.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsStore.h"
 
@@ -46,7 +47,23 @@ std::string readSecret(std::string_view name) {
     return line;
 }
 
+// Rules of settings that belong to the layers above the settings store, which checks the rest.
+struct HigherRule {
+    std::string_view name;
+    bool (*accepts)(std::string_view value);
+    std::string_view expected;
+};
+constexpr HigherRule kHigherRules[] = {
+    {"IndexNowKey", [](std::string_view key) { return key.empty() || isValidIndexNowKey(key); },
+     "8 to 128 characters of a-z, A-Z, 0-9 and -, or nothing to unset it"},
+};
+
 int store(SettingsStore& store, const SettingField& field, const std::string& value) {
+    for (const HigherRule& rule : kHigherRules)
+        if (rule.name == field.name && !rule.accepts(value)) {
+            std::cerr << "torvane settings: " << field.name << " takes " << rule.expected << ".\n";
+            return kExitUsage;
+        }
     if (!field.isFlag()) {
         if (field.accepts && !field.accepts(value)) {
             std::cerr << "torvane settings: " << field.name << " takes " << field.expected << ".\n";
@@ -112,7 +129,8 @@ const CommandRegistration registration{{
      "******** when set; give its VALUE as - to type it unseen or read it from\n"
      "standard input.",
      "0  listed, printed or stored\n"
-     "2  a wrong command line, an unknown name or a value refused",
+     "2  a wrong command line, an unknown name, or a value the program would\n"
+     "   refuse (the message names the rule)",
      "settings RequestTimeout 60"},
     define,
 }};

@@ -5,6 +5,7 @@
 #include "app/ConsoleRun.h"
 #include "batch/BatchLists.h"
 #include "batch/SitesToSubmit.h"
+#include "engines/EngineNames.h"
 #include "engines/EngineSelection.h"
 #include "site/ProfileStore.h"
 
@@ -48,6 +49,17 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
     }
 
     const std::filesystem::path baseDir = std::filesystem::current_path();
+
+    // Every name is checked before the first request: a typo found only after other engines
+    // were sent would leave a half-done run to be repeated.
+    std::vector<std::string> named;
+    if (!options.engines.empty()) {
+        const EngineNameCheck checked = checkEngineNames(baseDir, options.engines);
+        if (!checked.unknown.empty())
+            return usageError(command, unknownEnginesMessage(checked) + "; nothing was sent.");
+        named = checked.engines;
+    }
+
     SiteRecord site = ProfileStore(baseDir).readLastSite();
     if (site.url1.empty() && site.url2.empty())
         site.url1 = "http://";
@@ -80,10 +92,6 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
     if (options.all || options.major) {
         engines = chooseEngines(baseDir, options.all);
     } else {
-        std::vector<std::string> named;
-        for (const std::string& name : options.engines)
-            if (std::find(named.begin(), named.end(), name) == named.end())
-                named.push_back(name);
         sortListEntries(named);
         engines = makeEngineList(named);
     }
@@ -102,7 +110,10 @@ void define(CLI::App& command) {
     command.add_option("--list", options->lists, "Add the sites of the batch list NAME")
         ->type_name("NAME")
         ->allow_extra_args(false);
-    command.add_option("--engines", options->engines, "The engines, by name")
+    command
+        .add_option("--engines", options->engines,
+                    "The engines, by name (letter case ignored;\n"
+                    "all are checked before anything is sent)")
         ->type_name("NAME,NAME...")
         ->allow_extra_args(false);
     command.add_flag("--major", options->major, "The ten major engines");
@@ -117,9 +128,10 @@ const CommandRegistration registration{{
      "Submits sites to engines, one request per engine, and prints each outcome.\n"
      "A saved profile for an address is loaded before it is submitted. Honours the\n"
      "stored settings (proxy, automatic reports and mail, sounds).",
-     "0  the run completed\n"
-     "1  there was no site to submit, or the run stopped (the message says why)\n"
-     "2  a wrong command line\n"
+     "0  the run completed and every engine took every site\n"
+     "1  an engine failed or was skipped (the run goes on to its end), there was\n"
+     "   no site to submit, or the run stopped (the message says why)\n"
+     "2  a wrong command line, or an engine name that is not in the catalogue\n"
      "130  Ctrl-C cancelled it",
      "submit --site https://www.example.com/ --engines IndexNow"},
     define,

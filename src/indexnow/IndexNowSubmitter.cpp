@@ -4,6 +4,7 @@
 #include "indexnow/IndexNowRequest.h"
 #include "indexnow/SitemapSource.h"
 #include "indexnow/UrlGroups.h"
+#include "indexnow/WebAddress.h"
 #include "net/HttpTransport.h"
 
 #include <curl/curl.h>
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <span>
 #include <thread>
+#include <unordered_set>
 
 namespace torvane {
 
@@ -75,14 +77,17 @@ public:
     bool running() const { return running_; }
 
 private:
-    void collect(const IndexNowJob& job);
-    void readSource(const std::string& source, bool mayBeIndex);
-    void submitGroup(const IndexNowJob& job, const UrlGroups::Group& group);
+    void readSource(const IndexNowJob& job, const std::string& source, bool inIndex);
+    void readIndex(const IndexNowJob& job, const Sitemap& index);
+    void take(std::string_view url, std::string_view scope);
+    void flush(const IndexNowJob& job, bool everything);
+    void submitGroup(const IndexNowJob& job, UrlGroups::Group& group, std::size_t count);
     void submitChunk(const IndexNowJob& job, const IndexNowEngine& engine,
                      const IndexNowTarget& target, std::span<const std::string> urls);
     HttpResult sendWithRetries(const IndexNowEngine& engine, const SubmissionRequest& request);
     bool wait(std::chrono::seconds duration);
     void recordOne(bool received, const std::string& line);
+    void nothingToSubmit(const IndexNowJob& job);
 
     Host& host_;
     IndexNowView& view_;
@@ -90,6 +95,10 @@ private:
     bool cancelled_ = false;
     bool running_ = false;
     UrlGroups groups_;
+    SkipTally skipped_;
+    std::unordered_set<std::string> sitemapsRead_;
+    bool urlLimitTold_ = false;
+    bool sitemapLimitTold_ = false;
     IndexNowSummary summary_;
     int done_ = 0;
 };
@@ -98,6 +107,9 @@ IndexNowSummary IndexNowSubmitter::Impl::run(const IndexNowJob& job) {
     cancelled_ = false;
     running_ = true;
     groups_ = UrlGroups();
+    skipped_ = SkipTally();
+    sitemapsRead_.clear();
+    urlLimitTold_ = sitemapLimitTold_ = false;
     summary_ = IndexNowSummary();
     done_ = 0;
     struct Idle {
@@ -106,53 +118,100 @@ IndexNowSummary IndexNowSubmitter::Impl::run(const IndexNowJob& job) {
     } idle{running_};
 
     view_.progress(0, 0);
-    collect(job);
-    if (cancelled_) {
-        summary_.cancelled = true;
-        return summary_;
-    }
-    summary_.urls = groups_.urlCount();
-    summary_.hosts = groups_.groups().size();
-    if (groups_.empty()) {
-        view_.notice("Nothing to submit: no http or https page address was found.");
-        return summary_;
-    }
-
-    for (const UrlGroups::Group& group : groups_.groups()) {
-        const std::size_t chunks = (group.urls.size() + kIndexNowMaxUrls - 1) / kIndexNowMaxUrls;
-        summary_.posts += static_cast<int>(chunks * job.engines.size());
-    }
-    view_.progress(0, summary_.posts);
-    for (const UrlGroups::Group& group : groups_.groups()) {
-        submitGroup(job, group);
+    for (const std::string& url : job.urls)
+        take(url, {});
+    for (const std::string& source : job.sitemaps) {
+        flush(job, false);
         if (cancelled_)
             break;
+        readSource(job, source, false);
     }
+    if (!cancelled_)
+        flush(job, true);
+    summary_.urls = groups_.taken();
+    summary_.hosts = groups_.groups().size();
+    summary_.skipped = skipped_.total();
     summary_.cancelled = cancelled_;
-    if (cancelled_)
+    if (cancelled_) {
         view_.notice("Cancelled.");
+        return summary_;
+    }
+    for (const SkipTally::Reason& reason : skipped_.reasons())
+        view_.notice("Warning: " + SkipTally::line(reason) + ".");
+    if (summary_.posts == 0) {
+        nothingToSubmit(job);
+        return summary_;
+    }
     std::string line = "Summary: " + std::to_string(summary_.received) + " of " +
                        plural(summary_.posts, "POST", "POSTs") + " received, " +
                        std::to_string(summary_.failed) + " failed; " + urlCount(summary_.urls) +
                        " of " + plural(summary_.hosts, "host", "hosts");
+    if (summary_.skipped > 0)
+        line += "; " + std::to_string(summary_.skipped) + " skipped";
     if (summary_.sitemapErrors > 0)
         line += "; " + plural(summary_.sitemapErrors, "sitemap", "sitemaps") + " not read";
+    if (summary_.sitemapsCut > 0)
+        line += "; " + plural(summary_.sitemapsCut, "sitemap", "sitemaps") + " cut short";
     view_.recorded(line + ".");
     return summary_;
 }
 
-void IndexNowSubmitter::Impl::collect(const IndexNowJob& job) {
-    for (const std::string& url : job.urls)
-        if (!groups_.add(url))
-            view_.notice("Warning: " + url + " is not an http or https address; left out.");
-    for (const std::string& source : job.sitemaps) {
-        if (cancelled_)
-            return;
-        readSource(source, true);
+void IndexNowSubmitter::Impl::nothingToSubmit(const IndexNowJob& job) {
+    std::vector<std::string> why;
+    if (summary_.sitemapErrors > 0)
+        why.push_back(plural(summary_.sitemapErrors, "sitemap", "sitemaps") + " could not be read");
+    if (!skipped_.empty()) {
+        std::string left = "every entry was left out (";
+        for (std::size_t i = 0; i < skipped_.reasons().size(); ++i)
+            left += (i ? ", " : "") + SkipTally::counted(skipped_.reasons()[i]);
+        why.push_back(left + ")");
+    }
+    if (why.empty() && job.sitemaps.empty())
+        why.push_back("no URL was given");
+    else if (why.empty())
+        why.push_back(job.sitemaps.size() == 1 ? "the sitemap lists no URLs"
+                                               : "the sitemaps list no URLs");
+    std::string text = "Nothing to submit: ";
+    for (std::size_t i = 0; i < why.size(); ++i)
+        text += (i ? "; " : "") + why[i];
+    view_.notice(text + ".");
+}
+
+void IndexNowSubmitter::Impl::take(std::string_view url, std::string_view scope) {
+    if (groups_.taken() == kMaxUrls) {
+        if (!urlLimitTold_)
+            view_.notice("Warning: a job submits at most 1,000,000 URLs; those after them are "
+                         "left out.");
+        urlLimitTold_ = true;
+        skipped_.add("URL past the limit of 1,000,000", "URLs past the limit of 1,000,000", url);
+        return;
+    }
+    std::string shown(url.substr(0, 100));
+    if (url.size() > 100)
+        shown += "...";
+    switch (groups_.add(url, scope)) {
+    case UrlGroups::Verdict::Taken:
+        return;
+    case UrlGroups::Verdict::Repeat:
+        skipped_.add("repeated URL", "repeated URLs", groups_.lastAddress());
+        return;
+    case UrlGroups::Verdict::NotWeb:
+        skipped_.add("entry that is not an absolute http or https address",
+                     "entries that are not absolute http or https addresses", shown);
+        return;
+    case UrlGroups::Verdict::TooLong:
+        skipped_.add("URL longer than 2,048 characters", "URLs longer than 2,048 characters",
+                     shown);
+        return;
+    case UrlGroups::Verdict::OutOfScope:
+        skipped_.add("URL outside " + std::string(scope), "URLs outside " + std::string(scope),
+                     groups_.lastAddress());
+        return;
     }
 }
 
-void IndexNowSubmitter::Impl::readSource(const std::string& source, bool mayBeIndex) {
+void IndexNowSubmitter::Impl::readSource(const IndexNowJob& job, const std::string& source,
+                                         bool inIndex) {
     view_.status("Reading sitemap " + source);
     Sitemap sitemap;
     try {
@@ -164,39 +223,88 @@ void IndexNowSubmitter::Impl::readSource(const std::string& source, bool mayBeIn
         view_.notice(std::string("Error: sitemap ") + error.what() + "; nothing of it is sent.");
         return;
     }
+    if (cancelled_)
+        return;
+    view_.detail("Sitemap " + source +
+                 (sitemap.address.empty() || sitemap.address == source
+                      ? ""
+                      : " (read from " + sitemap.address + ")") +
+                 ": " + sitemap.format + ", " +
+                 plural(sitemap.locations.size(), "entry", "entries") + ".");
     for (const std::string& warning : sitemap.warnings)
         view_.notice("Warning: " + warning + ".");
+    if (sitemap.cutShort)
+        ++summary_.sitemapsCut;
+    skipped_.merge(sitemap.skipped);
 
     if (sitemap.kind == Sitemap::Index) {
-        if (!mayBeIndex) {
-            view_.notice("Warning: sitemap " + source +
-                         " is an index inside an index; it is not followed.");
+        if (inIndex) {
+            skipped_.add("sitemap index inside an index (not followed)",
+                         "sitemap indexes inside an index (not followed)", source);
             return;
         }
-        for (const std::string& child : sitemap.locations) {
-            if (cancelled_)
-                return;
-            const std::string address = webAddressFromUtf8(child);
-            if (isWebSource(address))
-                readSource(address, false);
-            else
-                view_.notice("Warning: sitemap index " + source + " lists " + address +
-                             ", which is not an http or https address; it is not read.");
-        }
+        readIndex(job, sitemap);
         return;
     }
-    std::size_t leftOut = 0;
-    for (std::string& location : sitemap.locations)
-        if (!groups_.add(std::move(location)))
-            ++leftOut;
-    if (leftOut > 0)
-        view_.notice("Warning: sitemap " + source + ": " +
-                     plural(leftOut, "entry is not an http or https address and was",
-                            "entries are not http or https addresses and were") +
-                     " left out.");
+    // A sitemap may speak only for its own folder of its own site; a file, only for what its
+    // owner hands over.
+    const std::string scope = sitemapScope(sitemap.address);
+    for (const std::string& location : sitemap.locations)
+        take(location, scope);
 }
 
-void IndexNowSubmitter::Impl::submitGroup(const IndexNowJob& job, const UrlGroups::Group& group) {
+void IndexNowSubmitter::Impl::readIndex(const IndexNowJob& job, const Sitemap& index) {
+    const std::string scope = sitemapScope(index.address);
+    for (const std::string& child : index.locations) {
+        if (cancelled_)
+            return;
+        const auto address = normalWebAddress(child);
+        if (!address) {
+            skipped_.add("sitemap that is not an http or https address",
+                         "sitemaps that are not http or https addresses", child);
+            continue;
+        }
+        if (!scope.empty() && !address->text.starts_with(scope)) {
+            skipped_.add("sitemap outside " + scope, "sitemaps outside " + scope, address->text);
+            continue;
+        }
+        if (sitemapsRead_.size() == kMaxSitemaps) {
+            if (!sitemapLimitTold_)
+                view_.notice("Warning: a job reads at most 50,000 sitemaps; those after them are "
+                             "not read.");
+            sitemapLimitTold_ = true;
+            skipped_.add("sitemap past the limit of 50,000", "sitemaps past the limit of 50,000",
+                         address->text);
+            continue;
+        }
+        if (!sitemapsRead_.insert(address->text).second) {
+            skipped_.add("repeated sitemap", "repeated sitemaps", address->text);
+            continue;
+        }
+        if (groups_.taken() == kMaxUrls)
+            break;
+        readSource(job, address->text, true);
+        flush(job, false);
+    }
+}
+
+void IndexNowSubmitter::Impl::flush(const IndexNowJob& job, bool everything) {
+    everything = everything || groups_.waiting() >= kMaxWaiting;
+    for (UrlGroups::Group& group : groups_.groups()) {
+        const std::size_t count = everything
+                                      ? group.urls.size()
+                                      : group.urls.size() / kIndexNowMaxUrls * kIndexNowMaxUrls;
+        if (count == 0)
+            continue;
+        submitGroup(job, group, count);
+        groups_.dropSent(group, count);
+        if (cancelled_)
+            return;
+    }
+}
+
+void IndexNowSubmitter::Impl::submitGroup(const IndexNowJob& job, UrlGroups::Group& group,
+                                          std::size_t count) {
     IndexNowTarget target{group.site.host, {}};
     std::string refusal;
     try {
@@ -205,7 +313,10 @@ void IndexNowSubmitter::Impl::submitGroup(const IndexNowJob& job, const UrlGroup
     } catch (const IndexNowRefusal& refused) {
         refusal = refused.what();
     }
-    const std::span<const std::string> urls(group.urls);
+    const std::size_t chunks = (count + kIndexNowMaxUrls - 1) / kIndexNowMaxUrls;
+    summary_.posts += static_cast<int>(chunks * job.engines.size());
+    view_.progress(done_, summary_.posts);
+    const std::span<const std::string> urls(group.urls.data(), count);
     for (std::size_t start = 0; start < urls.size(); start += kIndexNowMaxUrls) {
         const auto chunk = urls.subspan(start, std::min(kIndexNowMaxUrls, urls.size() - start));
         for (const IndexNowEngine& engine : job.engines) {

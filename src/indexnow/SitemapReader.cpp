@@ -1,92 +1,122 @@
 #include "indexnow/SitemapReader.h"
 
-#include <expat.h>
+#include "indexnow/SitemapXml.h"
+
 #include <zlib.h>
 
 #include <array>
-#include <cstring>
+#include <optional>
 
 namespace torvane {
 
 namespace {
 
-// Expat joins an element's namespace and local name with this; no namespace name holds it.
-constexpr char kNamespaceSeparator = ' ';
+// Bytes of white space read ahead to find what a document starts with; a document of nothing
+// but white space this long is taken for an empty text sitemap.
+constexpr std::size_t kMaxLeadingSpace = 65536;
+// A text sitemap's line longer than this is only kept to show that it was too long.
+constexpr std::size_t kMaxLine = 4096;
 
-struct ElementName {
-    std::string_view space;
-    std::string_view local;
-};
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-ElementName split(const XML_Char* name) {
-    const std::string_view full(name);
-    const size_t separator = full.rfind(kNamespaceSeparator);
-    if (separator == std::string_view::npos)
-        return {{}, full};
-    return {full.substr(0, separator), full.substr(separator + 1)};
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The local name of `element` when it lies in the namespace `space` (empty: in none), else null.
-// Sitemaps hold hundreds of thousands of elements: this looks only at the front of the name.
-const XML_Char* localNameIn(const XML_Char* element, const std::string& space) {
-    if (space.empty())
-        return std::strchr(element, kNamespaceSeparator) ? nullptr : element;
-    if (std::strncmp(element, space.c_str(), space.size()) != 0 ||
-        element[space.size()] != kNamespaceSeparator)
-        return nullptr;
-    return element + space.size() + 1;
+unsigned char byteAt(std::string_view text, std::size_t at) {
+    return at < text.size() ? static_cast<unsigned char>(text[at]) : 0xFF;
 }
 
-std::string trimmed(std::string_view text) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
+// The encoding of a document that is not UTF-8 as sitemaps must be, by its byte order mark or,
+// without one, by where the zero bytes of its first characters fall.
+std::optional<std::string> otherEncoding(std::string_view head) {
+    if (head.size() < 2)
+        return std::nullopt;
+    const auto b = [&](std::size_t at) { return byteAt(head, at); };
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF)
+        return "UTF-32 (big-endian)";
+    if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0)
+        return "UTF-32 (little-endian)";
+    if (b(0) == 0xFE && b(1) == 0xFF)
+        return "UTF-16 (big-endian)";
+    if (b(0) == 0xFF && b(1) == 0xFE)
+        return "UTF-16 (little-endian)";
+    if (head.size() >= 4) {
+        if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) != 0)
+            return "UTF-32 (big-endian)";
+        if (b(0) != 0 && b(1) == 0 && b(2) == 0 && b(3) == 0)
+            return "UTF-32 (little-endian)";
+    }
+    if (b(0) == 0 && b(1) != 0)
+        return "UTF-16 (big-endian)";
+    if (b(0) != 0 && b(1) == 0)
+        return "UTF-16 (little-endian)";
+    return std::nullopt;
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 } // namespace
 
 struct SitemapReader::Impl {
-    explicit Impl(std::string sitemapName) : name(std::move(sitemapName)) {
-        parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
-        if (!parser)
-            throw std::bad_alloc();
-        XML_SetUserData(parser, this);
-        XML_SetElementHandler(parser, &Impl::onStart, &Impl::onEnd);
-        // A sitemap has no use for a document type: refusing any keeps every entity
-        // declaration, internal or external, and so every expansion, out of reach.
-        XML_SetStartDoctypeDeclHandler(parser, &Impl::onDoctype);
-        XML_SetEntityDeclHandler(parser, &Impl::onEntityDeclaration);
-#ifdef XML_DTD
-        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-#endif
-    }
+    explicit Impl(std::string sitemapName) : name(std::move(sitemapName)) {}
 
     ~Impl() {
-        XML_ParserFree(parser);
         if (inflating)
             inflateEnd(&zip);
     }
 
-    // Routes a piece to the decompressor or straight to the parser, once the first two bytes
-    // have said which.
+    // --- what arrives: gzip or not, known by its first two bytes (1F 8B), which XML and text
+    // cannot start with.
     void take(std::string_view piece) {
-        if (formatKnown) {
-            route(piece);
+        fed += piece.size();
+        if (compressionKnown) {
+            compressed ? inflatePiece(piece) : content(piece);
             return;
         }
         head.append(piece);
         if (head.size() >= 2)
-            startFormat();
+            startCompression();
     }
 
-    // gzip starts with the bytes 1F 8B; XML cannot.
-    void startFormat() {
-        formatKnown = true;
-        compressed = head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
-                     static_cast<unsigned char>(head[1]) == 0x8b;
+    void startCompression() {
+        compressionKnown = true;
+        compressed = byteAt(head, 0) == 0x1f && byteAt(head, 1) == 0x8b;
         if (compressed) {
             if (inflateInit2(&zip, 16 + MAX_WBITS) != Z_OK) {
                 fail("cannot start the gzip reader");
@@ -96,36 +126,53 @@ struct SitemapReader::Impl {
         }
         const std::string first = std::move(head);
         head.clear();
-        route(first);
-    }
-
-    void route(std::string_view piece) {
-        if (compressed)
-            inflatePiece(piece);
-        else
-            parse(piece);
+        compressed ? inflatePiece(first) : content(first);
     }
 
     void inflatePiece(std::string_view piece) {
-        if (!inflating)
+        if (!inflating || stopped())
             return;
-        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-        zip.avail_in = static_cast<uInt>(piece.size());
+        if (trailing) {
+            trailingBytes += piece.size();
+            return;
+        }
+        std::string joined;
+        if (!carry.empty()) {
+            joined = carry + std::string(piece);
+            carry.clear();
+            piece = joined;
+        }
         std::array<char, 65536> out;
-        while (!stopped && zip.avail_in > 0) {
+        std::size_t at = 0;
+        while (!stopped() && at < piece.size()) {
+            if (memberEnded) {
+                // Several gzip members one after another make one document; anything else
+                // after a member (a newline, zero padding) is something the server added.
+                const std::string_view rest = piece.substr(at);
+                if (rest.size() == 1 && byteAt(rest, 0) == 0x1f) {
+                    carry = std::string(rest);
+                    return;
+                }
+                if (byteAt(rest, 0) == 0x1f && byteAt(rest, 1) == 0x8b) {
+                    inflateReset(&zip);
+                    memberEnded = false;
+                    continue;
+                }
+                trailing = true;
+                trailingBytes += rest.size();
+                return;
+            }
+            zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data() + at));
+            zip.avail_in = static_cast<uInt>(piece.size() - at);
             zip.next_out = reinterpret_cast<Bytef*>(out.data());
             zip.avail_out = static_cast<uInt>(out.size());
             const int status = inflate(&zip, Z_NO_FLUSH);
             const size_t produced = out.size() - zip.avail_out;
+            at = piece.size() - zip.avail_in;
             if (produced > 0)
-                parse(std::string_view(out.data(), produced));
+                content(std::string_view(out.data(), produced));
             if (status == Z_STREAM_END) {
-                // Several gzip members one after another make one document.
-                streamEnded = true;
-                if (zip.avail_in > 0) {
-                    inflateReset(&zip);
-                    streamEnded = false;
-                }
+                memberEnded = true;
             } else if (status == Z_BUF_ERROR && produced == 0) {
                 break;
             } else if (status != Z_OK) {
@@ -134,141 +181,203 @@ struct SitemapReader::Impl {
         }
     }
 
-    void parse(std::string_view xml) {
-        if (stopped)
+    // --- the uncompressed document: XML when its first character (after a byte order mark and
+    // white space) is "<", else text.
+    void content(std::string_view text) {
+        if (stopped())
             return;
-        const size_t room = SitemapReader::kMaxBytes - xmlBytes;
-        const bool overLimit = xml.size() > room;
+        const size_t room = SitemapReader::kMaxBytes - contentBytes;
+        const bool overLimit = text.size() > room;
         if (overLimit)
-            xml = xml.substr(0, room);
-        xmlBytes += xml.size();
-        if (XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_FALSE) ==
-                XML_STATUS_ERROR &&
-            !stopped)
-            failWithParserError();
-        if (overLimit && !stopped)
-            cut("is larger than 50 MB uncompressed: only its first 50 MB were read");
+            text = text.substr(0, room);
+        contentBytes += text.size();
+        if (kind == Kind::Unknown) {
+            sniff.append(text);
+            decideKind(false);
+        } else {
+            route(text);
+        }
+        if (overLimit && !stopped()) {
+            sitemap.warnings.push_back("Sitemap " + name +
+                                       " is larger than 50 MB uncompressed: only its first 50 MB "
+                                       "were read");
+            limitReached = true;
+        }
     }
 
-    void end() {
-        if (!formatKnown)
-            startFormat();
-        if (stopped)
+    void decideKind(bool atEnd) {
+        if (!atEnd && sniff.size() < 4)
             return;
-        if (compressed && !streamEnded) {
-            fail("its gzip data ends too early");
+        if (const auto encoding = otherEncoding(sniff)) {
+            fail("it is encoded in " + *encoding +
+                 ", not UTF-8 as sitemaps must be: save it as UTF-8");
             return;
         }
-        if (XML_Parse(parser, nullptr, 0, XML_TRUE) == XML_STATUS_ERROR && !stopped)
-            failWithParserError();
+        const std::size_t start = std::string_view(sniff).starts_with(kUtf8Mark) ? 3 : 0;
+        std::size_t first = start;
+        while (first < sniff.size() && isSpace(sniff[first]))
+            ++first;
+        if (first == sniff.size()) {
+            if (!atEnd && sniff.size() < kMaxLeadingSpace)
+                return;
+            kind = Kind::Text;
+        } else if (sniff[first] == '<') {
+            if (first > start) {
+                if (!atEnd && sniff.size() - first < 5)
+                    return;
+                if (std::string_view(sniff).substr(first).starts_with("<?xml")) {
+                    const bool blankLine = sniff.find('\n', start) < first;
+                    fail(std::string("it starts with ") +
+                         (blankLine ? "a blank line" : "white space") +
+                         " before <?xml, which XML does not allow: the XML declaration must be "
+                         "the very first thing in the file. Remove what comes before <?xml (a "
+                         "CMS often writes it from an empty line before <?php or after ?> in a "
+                         "theme or plugin file)");
+                    return;
+                }
+            }
+            kind = Kind::Xml;
+            xml.emplace(name, sitemap);
+        } else {
+            kind = Kind::Text;
+        }
+        if (kind == Kind::Text)
+            sitemap.format = "text sitemap";
+        const std::string held = std::move(sniff);
+        sniff.clear();
+        route(kind == Kind::Text ? std::string_view(held).substr(start) : std::string_view(held));
     }
 
-    void failWithParserError() {
-        fail("line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
-             XML_ErrorString(XML_GetErrorCode(parser)));
+    void route(std::string_view text) {
+        if (kind == Kind::Xml)
+            xml->parse(text);
+        else
+            lines(text);
     }
 
-    void fail(const std::string& why) {
+    // --- a text sitemap: one address a line, UTF-8; blank lines and the white space around an
+    // address do not count.
+    void lines(std::string_view text) {
+        while (!text.empty() && !stopped()) {
+            const std::size_t end = text.find('\n');
+            const std::string_view part = text.substr(0, end);
+            if (line.size() < kMaxLine)
+                line.append(part.substr(0, kMaxLine - line.size()));
+            if (end == std::string_view::npos)
+                return;
+            ++lineNumber;
+            endOfLine();
+            text.remove_prefix(end + 1);
+        }
+    }
+
+    void endOfLine() {
+        std::string_view entry = line;
+        while (!entry.empty() && isSpace(entry.front()))
+            entry.remove_prefix(1);
+        while (!entry.empty() && isSpace(entry.back()))
+            entry.remove_suffix(1);
+        if (entry.empty()) {
+        } else if (!isUtf8(entry)) {
+            sitemap.skipped.add("line that is not UTF-8 text", "lines that are not UTF-8 text",
+                                "line " + std::to_string(lineNumber) + " of " + name);
+        } else if (sitemap.locations.size() == SitemapReader::kMaxLocations) {
+            sitemap.warnings.push_back("Sitemap " + name +
+                                       " lists more than 50,000 URLs: only its first 50,000 were "
+                                       "read");
+            limitReached = true;
+        } else {
+            sitemap.locations.emplace_back(entry);
+        }
+        line.clear();
+    }
+
+    // --- the end
+    void end(const std::string* brokeOff) {
+        if (!compressionKnown && !head.empty())
+            startCompression();
+        if (!carry.empty()) {
+            trailing = true;
+            trailingBytes += carry.size();
+            carry.clear();
+        }
+        std::string why = brokeOff ? *brokeOff : "";
+        if (compressed && !memberEnded && !stopped() && why.empty())
+            why = "its gzip data ends too early";
+        if (kind == Kind::Unknown && !stopped()) {
+            if (sniff.empty() && !why.empty()) {
+                fail(why);
+                return;
+            }
+            decideKind(true);
+        }
+        if (error.empty() && xml && !xml->error().empty())
+            error = xml->error();
         if (!error.empty())
             return;
-        error = name + ": " + why;
-        stop();
-    }
-
-    void cut(const std::string& why) {
-        sitemap.warnings.push_back("Sitemap " + name + " " + why);
-        stop();
-    }
-
-    void stop() {
-        if (!stopped) {
-            stopped = true;
-            XML_StopParser(parser, XML_FALSE);
-        }
-    }
-
-    static void XMLCALL onStart(void* self, const XML_Char* element, const XML_Char**) {
-        auto& impl = *static_cast<Impl*>(self);
-        ++impl.depth;
-        if (impl.depth == 1) {
-            const ElementName name = split(element);
-            if (name.local == "urlset") {
-                impl.sitemap.kind = Sitemap::UrlSet;
-            } else if (name.local == "sitemapindex") {
-                impl.sitemap.kind = Sitemap::Index;
-            } else {
-                impl.fail("it is not a sitemap: its root element is <" + std::string(name.local) +
-                          ">, not <urlset> or <sitemapindex>");
-                return;
+        if (trailingBytes > 0)
+            sitemap.warnings.push_back("Sitemap " + name + ": " +
+                                       plural(trailingBytes, "byte", "bytes") +
+                                       " after the end of its gzip data were ignored");
+        if (compressed && !sitemap.format.empty())
+            sitemap.format += ", gzip";
+        if (limitReached)
+            return;
+        if (kind == Kind::Xml) {
+            why.empty() ? xml->end() : xml->cut(why);
+            if (!xml->error().empty())
+                error = xml->error();
+        } else if (kind == Kind::Text) {
+            if (why.empty() && !line.empty()) {
+                ++lineNumber;
+                endOfLine();
+            } else if (!why.empty()) {
+                // Nothing is guessed from a line the cut may have shortened.
+                sitemap.cutShort = true;
+                sitemap.warnings.push_back(
+                    "Sitemap " + name + " is cut short at line " + std::to_string(lineNumber + 1) +
+                    " (" + why + "): only what closed before the cut is taken (" +
+                    plural(sitemap.locations.size(), "entry", "entries") + ")");
             }
-            impl.rootSpace = name.space;
-        } else if (impl.depth == 2) {
-            const char* entry = impl.sitemap.kind == Sitemap::UrlSet ? "url" : "sitemap";
-            const XML_Char* local = localNameIn(element, impl.rootSpace);
-            impl.inEntry = local && std::strcmp(local, entry) == 0;
-        } else if (impl.depth == 3 && impl.inEntry) {
-            const XML_Char* local = localNameIn(element, impl.rootSpace);
-            if (!local || std::strcmp(local, "loc") != 0)
-                return;
-            if (impl.sitemap.locations.size() == SitemapReader::kMaxLocations) {
-                impl.cut("lists more than 50,000 URLs: only its first 50,000 were read");
-                return;
-            }
-            impl.inLocation = true;
-            impl.text.clear();
-            // Text matters only inside <loc>: elsewhere expat need not report it at all.
-            XML_SetCharacterDataHandler(impl.parser, &Impl::onText);
         }
     }
 
-    static void XMLCALL onEnd(void* self, const XML_Char*) {
-        auto& impl = *static_cast<Impl*>(self);
-        if (impl.depth == 3 && impl.inLocation) {
-            impl.inLocation = false;
-            XML_SetCharacterDataHandler(impl.parser, nullptr);
-            std::string location = trimmed(impl.text);
-            if (!location.empty())
-                impl.sitemap.locations.push_back(std::move(location));
-        } else if (impl.depth == 2) {
-            impl.inEntry = false;
-        }
-        --impl.depth;
+    bool stopped() const { return !error.empty() || limitReached || (xml && xml->stopped()); }
+
+    void fail(const std::string& why) {
+        if (error.empty())
+            error = why;
     }
 
-    static void XMLCALL onText(void* self, const XML_Char* text, int length) {
-        auto& impl = *static_cast<Impl*>(self);
-        if (impl.inLocation)
-            impl.text.append(text, static_cast<size_t>(length));
+    Sitemap result() {
+        if (!error.empty())
+            throw SitemapError(name + ": " + error);
+        return std::move(sitemap);
     }
 
-    static void XMLCALL onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
-                                  int) {
-        static_cast<Impl*>(self)->fail("a document type declaration is not allowed in a sitemap");
-    }
-
-    static void XMLCALL onEntityDeclaration(void* self, const XML_Char*, int, const XML_Char*, int,
-                                            const XML_Char*, const XML_Char*, const XML_Char*,
-                                            const XML_Char*) {
-        static_cast<Impl*>(self)->fail("entity declarations are not allowed in a sitemap");
-    }
+    enum class Kind { Unknown, Xml, Text };
 
     std::string name;
-    XML_Parser parser = nullptr;
-    bool formatKnown = false;
+    std::size_t fed = 0;
+    bool compressionKnown = false;
     bool compressed = false;
     bool inflating = false;
-    bool streamEnded = false;
+    bool memberEnded = false;
+    bool trailing = false;
+    std::size_t trailingBytes = 0;
     std::string head;
+    std::string carry;
     z_stream zip{};
-    size_t xmlBytes = 0;
-    bool stopped = false;
-    std::string error;
 
-    int depth = 0;
-    std::string rootSpace;
-    bool inEntry = false;
-    bool inLocation = false;
-    std::string text;
+    std::size_t contentBytes = 0;
+    bool limitReached = false;
+    Kind kind = Kind::Unknown;
+    std::string sniff;
+    std::optional<SitemapXml> xml;
+    std::string line;
+    std::size_t lineNumber = 0;
+
+    std::string error;
     Sitemap sitemap;
 };
 
@@ -277,16 +386,23 @@ SitemapReader::SitemapReader(std::string name) : impl_(std::make_unique<Impl>(st
 SitemapReader::~SitemapReader() = default;
 
 bool SitemapReader::feed(std::string_view piece) {
-    if (!impl_->stopped)
+    if (!impl_->stopped())
         impl_->take(piece);
-    return !impl_->stopped;
+    return !impl_->stopped();
 }
 
 Sitemap SitemapReader::finish() {
-    impl_->end();
-    if (!impl_->error.empty())
-        throw SitemapError(impl_->error);
-    return std::move(impl_->sitemap);
+    impl_->end(nullptr);
+    return impl_->result();
+}
+
+Sitemap SitemapReader::finishCutShort(const std::string& why) {
+    impl_->end(&why);
+    return impl_->result();
+}
+
+std::size_t SitemapReader::bytesFed() const {
+    return impl_->fed;
 }
 
 } // namespace torvane

@@ -3,10 +3,13 @@
 #include "net/HttpTransport.h"
 #include "util/AsciiCase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 namespace torvane {
@@ -14,19 +17,30 @@ namespace torvane {
 namespace {
 
 Sitemap readFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Only a regular file is read: a pipe or a device under the name would hold the submission
+    // up, so it is not even waited on to open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         throw SitemapError(path + ": cannot be read (" + std::strerror(errno) + ")");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw SitemapError(path + ": is not a regular file (a folder, a pipe or a device); name a "
+                                  "sitemap file or address");
     SitemapReader reader(path);
     std::array<char, 65536> buffer;
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<size_t>(in.gcount());
-        if (got > 0 && !reader.feed(std::string_view(buffer.data(), got)))
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw SitemapError(path + ": cannot be read (" + std::strerror(errno) + ")");
+        if (got == 0 || !reader.feed(std::string_view(buffer.data(), static_cast<size_t>(got))))
             break;
     }
-    if (in.bad())
-        throw SitemapError(path + ": cannot be read");
     return reader.finish();
 }
 
@@ -57,9 +71,19 @@ Sitemap download(const std::string& address, HttpTransport& transport) {
     if (result.status != 0 && (result.status < 200 || result.status >= 300))
         throw SitemapError(address + ": " + std::to_string(httperror::status) + ": " +
                            result.statusLine);
-    if (!result.ok && !readerDone)
-        throw SitemapError(address + ": " + result.error);
-    return reader.finish();
+    Sitemap sitemap;
+    if (!result.ok && !readerDone) {
+        // A transfer that broke off half-way (a dropped connection, the deadline) still brought
+        // the entries before the break; one given up by the user brought nothing to send.
+        const std::string interrupted = std::to_string(httperror::interrupted) + ": ";
+        if (reader.bytesFed() == 0 || result.error.starts_with(interrupted))
+            throw SitemapError(address + ": " + result.error);
+        sitemap = reader.finishCutShort(result.error);
+    } else {
+        sitemap = reader.finish();
+    }
+    sitemap.address = result.finalAddress.empty() ? address : result.finalAddress;
+    return sitemap;
 }
 
 } // namespace

@@ -2,73 +2,108 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace torvane {
 
 namespace {
 
-constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
 constexpr std::size_t kFirstSlots = 1024;
+
+bool needsNoEscape(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!isPlainAddressByte(byte) || byte == '%')
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
-std::size_t UrlGroups::groupFor(const std::string& url) {
-    if (!lastOrigin_.empty() && url.starts_with(lastOrigin_) &&
-        (url.size() == lastOrigin_.size() ||
-         std::string_view("/?#").find(url[lastOrigin_.size()]) != std::string_view::npos))
-        return lastGroup_;
-    auto site = parseWebAddress(url);
-    if (!site)
-        return kNoGroup;
-    std::string origin = site->origin();
+std::size_t UrlGroups::groupFor(const NormalAddress& address) {
+    std::string origin = address.site.origin();
     auto [at, added] = byOrigin_.try_emplace(origin, groups_.size());
     if (added)
-        groups_.push_back(Group{std::move(*site), {}});
-    lastOrigin_ = std::move(origin);
-    lastGroup_ = at->second;
-    return lastGroup_;
-}
-
-UrlGroups::Slot& UrlGroups::slotFor(std::string_view url, std::size_t hash) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        Slot& slot = slots_[at];
-        if (slot.index == kFree ||
-            (slot.hash == hash && groups_[slot.group].urls[slot.index] == url))
-            return slot;
+        groups_.push_back(Group{address.site, {}});
+    // Only an address without user information starts with its origin.
+    if (address.text.compare(0, origin.size(), origin) == 0 && address.pathStart == origin.size()) {
+        lastPrefix_ = std::move(origin) + "/";
+        lastGroup_ = at->second;
     }
+    return at->second;
 }
 
 void UrlGroups::grow() {
-    std::vector<Slot> old(std::max(kFirstSlots, 2 * slots_.size()));
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.index == kFree)
+    std::vector<std::uint64_t> old(std::max(kFirstSlots, 2 * seen_.size()));
+    old.swap(seen_);
+    const std::size_t mask = seen_.size() - 1;
+    for (const std::uint64_t hash : old) {
+        if (hash == 0)
             continue;
-        std::size_t at = slot.hash & mask;
-        while (slots_[at].index != kFree)
+        std::size_t at = hash & mask;
+        while (seen_[at] != 0)
             at = (at + 1) & mask;
-        slots_[at] = slot;
+        seen_[at] = hash;
     }
 }
 
-bool UrlGroups::add(std::string utf8) {
-    std::string url = webAddressFromUtf8(std::move(utf8));
-    const std::size_t group = groupFor(url);
-    if (group == kNoGroup)
-        return false;
-    if (2 * (count_ + 1) > slots_.size())
+bool UrlGroups::remember(std::string_view url) {
+    if (2 * (taken_ + 1) > seen_.size())
         grow();
-    const std::size_t hash = std::hash<std::string_view>()(url);
-    Slot& slot = slotFor(url, hash);
-    if (slot.index != kFree)
-        return true;
-    std::vector<std::string>& urls = groups_[group].urls;
-    slot = {hash, static_cast<std::uint32_t>(group), static_cast<std::uint32_t>(urls.size())};
-    urls.push_back(std::move(url));
-    ++count_;
-    return true;
+    const std::uint64_t hash = std::max<std::uint64_t>(1, std::hash<std::string_view>()(url));
+    const std::size_t mask = seen_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        if (seen_[at] == hash)
+            return false;
+        if (seen_[at] == 0) {
+            seen_[at] = hash;
+            ++taken_;
+            return true;
+        }
+    }
+}
+
+UrlGroups::Verdict UrlGroups::add(std::string_view utf8, std::string_view scope) {
+    std::optional<NormalAddress> normal;
+    const bool known = !lastPrefix_.empty() && utf8.starts_with(lastPrefix_) &&
+                       needsNoEscape(utf8.substr(lastPrefix_.size()));
+    if (known) {
+        last_.assign(utf8);
+    } else {
+        normal = normalWebAddress(utf8);
+        if (!normal) {
+            last_.assign(utf8);
+            return Verdict::NotWeb;
+        }
+        last_ = normal->text;
+    }
+    if (last_.size() > kMaxUrlLength)
+        return Verdict::TooLong;
+    if (!scope.empty() && !std::string_view(last_).starts_with(scope))
+        return Verdict::OutOfScope;
+    if (!remember(last_))
+        return Verdict::Repeat;
+    const std::size_t group = known ? lastGroup_ : groupFor(*normal);
+    groups_[group].urls.push_back(last_);
+    ++waiting_;
+    return Verdict::Taken;
+}
+
+void UrlGroups::dropSent(Group& group, std::size_t count) {
+    count = std::min(count, group.urls.size());
+    group.urls.erase(group.urls.begin(), group.urls.begin() + static_cast<std::ptrdiff_t>(count));
+    waiting_ -= count;
+}
+
+std::string sitemapScope(std::string_view address) {
+    const auto normal = normalWebAddress(address);
+    if (!normal)
+        return {};
+    const std::string& text = normal->text;
+    const std::size_t pathEnd = std::min(text.find_first_of("?#", normal->pathStart), text.size());
+    const std::size_t lastSlash = text.rfind('/', pathEnd - 1);
+    return text.substr(0, lastSlash + 1);
 }
 
 } // namespace torvane

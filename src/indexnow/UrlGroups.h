@@ -11,8 +11,12 @@
 
 namespace torvane {
 
-// Page addresses sorted by the site they belong to, in the order first seen, each address once:
-// an IndexNow POST carries the URLs of one host only, with that site's key location.
+// Page addresses sorted by the site they belong to, in the order first seen, each address once
+// in a whole job: an IndexNow POST carries the URLs of one host only, with that site's key
+// location. The URLs waiting to be sent are handed out and dropped (takeUrls) as they go, so a
+// job of many sitemaps holds only what has not been sent; what was taken is remembered by a
+// 64-bit hash alone (eight bytes an address; two different addresses of one job sharing a hash
+// is a chance of about one in 10^7 at a million addresses).
 class UrlGroups {
 public:
     struct Group {
@@ -20,39 +24,56 @@ public:
         std::vector<std::string> urls;
     };
 
-    // Adds a page address (UTF-8; made fit for a request first). False, adding nothing, when it
-    // is not an http or https address with a host; a repeat is dropped and counts as added.
-    bool add(std::string utf8);
+    // What became of an address.
+    enum class Verdict {
+        Taken,
+        Repeat,     // taken before in this job
+        NotWeb,     // not an absolute http or https address with a host
+        TooLong,    // longer than kMaxUrlLength once in its normal form
+        OutOfScope, // not under the scope given
+    };
+
+    static constexpr std::size_t kMaxUrlLength = 2048;
+
+    // Adds a page address (UTF-8) in its normal form (normalWebAddress). `scope`, when not
+    // empty, is the normal form of a folder ("https://s.example/sub/") that the address must lie
+    // in.
+    Verdict add(std::string_view utf8, std::string_view scope = {});
+    // The normal form of the address add() was last given, or the text itself when it had none.
+    const std::string& lastAddress() const { return last_; }
 
     const std::vector<Group>& groups() const { return groups_; }
-    std::size_t urlCount() const { return count_; }
+    std::vector<Group>& groups() { return groups_; }
+    // Addresses waiting in the groups.
+    std::size_t waiting() const { return waiting_; }
+    // Every address taken in the job.
+    std::size_t taken() const { return taken_; }
+    // Drops `count` addresses from the front of a group's list, once they are sent.
+    void dropSent(Group& group, std::size_t count);
     bool empty() const { return groups_.empty(); }
 
 private:
-    // Where an address is kept: its group, and its place in the group's list.
-    struct Slot {
-        std::size_t hash = 0;
-        std::uint32_t group = 0;
-        std::uint32_t index = kFree;
-    };
-    static constexpr std::uint32_t kFree = UINT32_MAX;
-
-    std::size_t groupFor(const std::string& url);
-    // The slot that holds `url`, or the free slot where it belongs.
-    Slot& slotFor(std::string_view url, std::size_t hash);
+    std::size_t groupFor(const NormalAddress& address);
+    bool remember(std::string_view url);
     void grow();
 
     std::vector<Group> groups_;
     std::unordered_map<std::string, std::size_t> byOrigin_;
-    // Every address once, found by its hash: a table open to linear probing, kept at most half
-    // full. Sitemaps bring tens of thousands of addresses, and a node per address costs a cache
-    // miss on each look-up and an allocation on each insert.
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
+    // The hash of every address taken; 0 marks a free slot. Open to linear probing, kept at most
+    // half full.
+    std::vector<std::uint64_t> seen_;
+    std::size_t taken_ = 0;
+    std::size_t waiting_ = 0;
+    std::string last_;
     // Sitemaps list one site's pages one after another: an address that starts with the last
-    // origin followed by a path, query or fragment belongs to its group without a full parse.
-    std::string lastOrigin_;
+    // site's origin and a "/" and needs no escape is in its normal form already, and belongs to
+    // that site's group without a full parse.
+    std::string lastPrefix_;
     std::size_t lastGroup_ = 0;
 };
+
+// The folder a sitemap read from `address` may list URLs of, in normal form:
+// "SCHEME://HOST[:PORT]/PATH/" up to the last "/" of its path; empty when `address` is none.
+std::string sitemapScope(std::string_view address);
 
 } // namespace torvane

@@ -379,6 +379,12 @@ HttpResult HttpTransport::send(const SubmissionRequest& request) {
     impl.callbacks.rethrowIfFailed();
 
     HttpResult result = std::move(impl.result);
+    char* info = nullptr;
+    if (curl_easy_getinfo(impl.easy, CURLINFO_EFFECTIVE_URL, &info) == CURLE_OK && info)
+        result.finalAddress = info;
+    info = nullptr;
+    if (curl_easy_getinfo(impl.easy, CURLINFO_REDIRECT_URL, &info) == CURLE_OK && info)
+        result.redirectTo = info;
     if (!code) {
         result.ok = false;
         result.error = codeText(httperror::interrupted, "Interrupted");

@@ -23,6 +23,10 @@ struct HttpResult {
     std::string statusLine;
     std::string error;      // when !ok, "code: text"; see the codes below
     std::string retryAfter; // the answer's Retry-After header, when it had one (429, 503)
+    // Where the answer came from, after any redirects the request followed.
+    std::string finalAddress;
+    // A redirect not followed (3xx): the address its Location names, made absolute.
+    std::string redirectTo;
 };
 
 // Error codes callers rely on (the text follows ": "):

@@ -1,6 +1,7 @@
 #include "settings/SettingFields.h"
 
 #include "net/SmtpMessage.h"
+#include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 
 namespace torvane {
@@ -13,6 +14,13 @@ bool acceptsSeconds(std::string_view text) {
 
 bool acceptsSmtpSecurity(std::string_view text) {
     return parseSmtpSecurity(text).has_value();
+}
+
+// The proxy port as start-up reads it (decimal or 0x hexadecimal), and a port: a value outside
+// 0-65535 would only fail later, at the first request through the proxy.
+bool acceptsPort(std::string_view text) {
+    const std::optional<int> port = parseStoredNumber(text);
+    return port && *port >= 0 && *port <= 65535;
 }
 
 } // namespace
@@ -36,7 +44,7 @@ const std::vector<SettingField>& settingFields() {
         {"GoldURL", &AppSettings::goldUrl},
         {"Proxy", &AppSettings::proxy},
         {"ProxyServer", &AppSettings::proxyServer},
-        {"ProxyPort", &AppSettings::proxyPort},
+        {"ProxyPort", &AppSettings::proxyPort, acceptsPort, "a port number from 0 to 65535"},
         {"AutoMail", &AppSettings::autoMail},
         {"AutoHTML", &AppSettings::autoHtml},
         {"AutoText", &AppSettings::autoText},

@@ -3,6 +3,7 @@
 
 #include "site/ProfileStore.h"
 #include "support/ChildProcess.h"
+#include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,20 @@ protected:
         site.title = "Example";
         site.updateUrl();
         ProfileStore(base()).writeLastSite(site);
+        url = site.url;
+    }
+
+    // Engines of the catalogue on the loopback server: each name's answer is the path's.
+    void engines(const std::vector<std::pair<std::string, std::string>>& nameAndPath) const {
+        std::string index;
+        for (const auto& [name, path] : nameAndPath) {
+            index += name + "\r\n";
+            dir.write("base/data/" + name + ".tvx",
+                      "[SITE]\r\nACTION=" + server.url(path) +
+                          "\r\nMETHOD=POST\r\nURL=http://engine.example/\r\n[Fields]\r\n"
+                          "URL=url\r\n[ExtraFields]\r\nextrafields=0\r\n");
+        }
+        dir.write("base/data/sites.tvx", index);
     }
 
     std::filesystem::path base() const { return dir / "base"; }
@@ -57,6 +72,8 @@ protected:
     }
 
     test::TempDir dir;
+    test::HttpTestServer server;
+    std::string url;
 };
 
 TEST_F(CommandLineTest, HelpOfEveryCommand) {
@@ -138,6 +155,66 @@ TEST_F(CommandLineTest, OptionValuesWithOrWithoutEquals) {
     });
     EXPECT_NE(dir.read("base/a.htm").find("http://www.example.com/"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(base() / "b.htm"));
+}
+
+TEST_F(CommandLineTest, EngineNamesAreCheckedBeforeAnythingIsSent) {
+    engines({{"Acme Search", "/ok"}, {"Beta", "/missing"}});
+    check({
+        {{"submit", "--site", url, "--engines", "acmesearch, Zzz ,beta"},
+         2,
+         {},
+         {"torvane submit: no engines named 'acmesearch' (nearest: Acme Search), 'Zzz'; nothing "
+          "was sent.\nUsage: torvane submit"}},
+        {{"submit", "--engines", "Acme Search", "--engines", "Bta"},
+         2,
+         {},
+         {"no engine named 'Bta' (nearest: Beta)"}},
+        {{"rank", "--site", "x", "--phrase", "y", "--engines", "Lycos,Altavista, yahooo"},
+         2,
+         {},
+         {"no engine named 'Altavista' (nearest: Alta Vista), 'yahooo' (nearest: Yahoo)"}},
+    });
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// 0 only when every engine took every site; a failure does not stop the run.
+TEST_F(CommandLineTest, ExitStatusOfARunThatSends) {
+    engines({{"Acme Search", "/ok"}, {"Beta", "/missing"}, {"Gamma", "/ok"}});
+    dir.write("base/batch/noprofile.ini", "[Torvane Profile]\r\nFORWARD=http://\r\nURL=x/\r\n");
+    check({
+        {{"submit", "--site", url, "--engines", " acme search ,BETA,gamma"},
+         1,
+         {"Submitted: Acme Search\n", "Failed: Beta: 151: 404 Not Found\n", "Submitted: Gamma\n",
+          "Submission Complete.\n"},
+         {}},
+        {{"submit", "--site", url, "--engines", "Gamma,Acme Search"},
+         0,
+         {"Submitted: Acme Search\nSubmitted: Gamma\nSubmission Complete.\n"},
+         {}},
+        {{"import", "--submit", "all", "noprofile.ini"},
+         1,
+         {},
+         {"torvane import: no site to submit"}},
+    });
+    EXPECT_EQ(server.requests().size(), 5u);
+}
+
+TEST_F(CommandLineTest, SettingsRefuseWhatTheProgramWouldRefuseLater) {
+    check({
+        {{"settings", "IndexNowKey", "bad key!"},
+         2,
+         {},
+         {"torvane settings: IndexNowKey takes 8 to 128 characters of a-z, A-Z, 0-9 and -"}},
+        {{"settings", "ProxyPort", "70000"},
+         2,
+         {},
+         {"torvane settings: ProxyPort takes a port number from 0 to 65535.\n"}},
+        {{"settings", "ProxyPort", "-1"}, 2, {}, {"ProxyPort takes a port number"}},
+        {{"settings", "ProxyPort", "0x1F90"}, 0, {}, {}},
+        {{"settings", "proxyport"}, 0, {"0x1F90\n"}, {}},
+        {{"settings", "IndexNowKey", "0123456789abcdef"}, 0, {}, {}},
+        {{"settings", "IndexNowKey", ""}, 0, {}, {}},
+    });
 }
 
 } // namespace

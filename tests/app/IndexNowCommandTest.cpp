@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace torvane;
@@ -157,6 +158,42 @@ TEST_F(IndexNowCommandTest, CtrlCEndsTheRetryAfterWaitAtOnce) {
     EXPECT_EQ(child.wait(5s), 130);
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s);
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(IndexNowCommandTest, SitemapsSayWhatTheyWereReadAsAndWhatCameShort) {
+    storeKey("0123456789abcdef");
+    indexNowEngine("IndexNow", "/indexnow");
+    test::TestAnswer accepted;
+    accepted.status = 202;
+    server.answer("/indexnow", accepted);
+    dir.write("feed.xml", "<rss version=\"2.0\"><channel><item><link>https://s.example/a</link>"
+                          "</item><item><link>https://s.example/b</link></item></channel></rss>");
+    const auto feed =
+        torvane({"indexnow", "submit", "--verbose", "--sitemap", (dir / "feed.xml").string()});
+    EXPECT_EQ(feed.exitCode, 0) << feed.err;
+    EXPECT_EQ(feed.err, "Sitemap " + (dir / "feed.xml").string() + ": RSS 2.0 feed, 2 entries.\n");
+    EXPECT_EQ(torvane({"indexnow", "submit", "--sitemap", (dir / "feed.xml").string()}).err, "");
+
+    // A file cut short: what closed before the cut goes out, and the exit status says so.
+    dir.write("cut.xml", "<?xml version=\"1.0\"?>\n<urlset "
+                         "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+                         "<url><loc>https://s.example/c</loc></url>\n<url><loc>https://s.exa");
+    const auto cut = torvane({"indexnow", "submit", "--sitemap", (dir / "cut.xml").string()});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.out.find("Submitted: IndexNow: 1 URL of s.example (202 Accepted)"),
+              std::string::npos);
+    EXPECT_NE(cut.err.find("is cut short at line 4: only what closed before the cut is taken "
+                           "(1 entry)"),
+              std::string::npos)
+        << cut.err;
+
+    // A pipe would hold the command for ever: it is refused at once.
+    const auto fifo = dir / "pipe.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto piped = torvane({"indexnow", "submit", "--sitemap", fifo.string()});
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_NE(piped.err.find("is not a regular file"), std::string::npos) << piped.err;
+    EXPECT_NE(piped.err.find("Nothing to submit: 1 sitemap could not be read."), std::string::npos);
 }
 
 } // namespace

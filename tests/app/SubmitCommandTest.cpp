@@ -64,7 +64,7 @@ TEST_F(SubmitCommandTest, SubmitsPrintsOutcomesAndWritesLogReportsAndStamp) {
     const auto result = test::runTorvane({"submit", "--site", site.url, "--engines", "Beta,Alpha"},
                                          base(), environment());
 
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err; // Beta failed
     EXPECT_EQ(result.out, "Submitted: Alpha\nFailed: Beta: 151: 404 Not Found\n"
                           "Submission Complete.\n");
     const std::string log = test::TempDir::readPath(base() / "error.log");
@@ -132,7 +132,7 @@ TEST_F(SubmitCommandTest, AServerThatStopsAnsweringFailsAfterTheRequestTimeout) 
     const auto result = test::runTorvane({"submit", "--site", site.url, "--engines", "Mute,Next"},
                                          base(), environment());
 
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err; // Mute failed
     const std::string timeOut =
         "28: Operation too slow. Less than 10 bytes/sec transferred the last 1 seconds";
     EXPECT_EQ(result.out, "Failed: Mute: " + timeOut + "\nSubmitted: Next\nSubmission Complete.\n");
@@ -230,8 +230,8 @@ TEST_F(SubmitCommandTest, UsageErrorsAndStops) {
     EXPECT_EQ(both.exitCode, 2);
     const auto missing = test::runTorvane({"submit", "--site", site.url, "--engines", "Nowhere"},
                                           base(), environment());
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("Data file for Nowhere missing."), std::string::npos);
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("no engine named 'Nowhere'"), std::string::npos);
 }
 
 } // namespace

@@ -21,6 +21,8 @@ class RecordingView : public IndexNowView {
 public:
     Strings lines;
     Strings notices;
+    Strings details;
+    void detail(const std::string& text) override { details.push_back(text); }
     std::pair<int, int> lastProgress{-1, -1};
     void recorded(const std::string& line) override { lines.push_back(line); }
     void notice(const std::string& text) override { notices.push_back(text); }
@@ -70,45 +72,133 @@ protected:
     IndexNowSubmitter submitter{host, view};
 };
 
-TEST_F(IndexNowSubmitterTest, AnIndexOverHttpIsFollowedAndItsUrlsGroupedByHost) {
-    const std::string other = "localhost:" + std::to_string(server.port());
+TEST_F(IndexNowSubmitterTest, AnIndexOverHttpTakesWhatItsFoldersHoldEachOnce) {
+    const std::string site = server.url("/sub/");
     server.answer("/indexnow", status(202));
-    server.answer("/index.xml",
-                  document(test::sitemapIndex({server.url("/a.xml"), server.url("/b.xml.gz")})));
-    server.answer("/a.xml", document(test::urlset({"https://s.example/", "http://" + other + "/x",
-                                                   "https://s.example/1"})));
-    server.answer("/b.xml.gz", document(test::gzipped(test::urlset(
-                                   {"https://s.example/1", "https://s.example/2", "mailto:x@y"}))));
+    server.answer("/sub/index.xml",
+                  document(test::sitemapIndex({site + "a.xml", site + "b.txt.gz", site + "a.xml",
+                                               server.url("/other/c.xml"), "sub/d.xml"})));
+    server.answer("/sub/a.xml",
+                  document(test::urlset({site + "1", site + "2", server.url("/x"), "mailto:x@y"})));
+    server.answer("/sub/b.txt.gz",
+                  document(test::gzipped(site + "2\n" + site + "3\nhttps://s.example/\n")));
 
-    const IndexNowSummary summary = run({{}, {server.url("/index.xml")}});
+    const IndexNowSummary summary = run({{}, {site + "index.xml"}});
 
     EXPECT_TRUE(summary.allReceived());
-    EXPECT_EQ(summary.urls, 4u);
+    EXPECT_EQ(summary.urls, 3u);
+    EXPECT_EQ(view.lines, (Strings{"Submitted: IndexNow: 3 URLs of 127.0.0.1 (202 Accepted)",
+                                   "Summary: 1 of 1 POST received, 0 failed; 3 URLs of 1 host; 7 "
+                                   "skipped."}));
+    EXPECT_EQ(
+        view.notices,
+        (Strings{"Warning: skipped 2 URLs outside " + site + " (first: " + server.url("/x") + ").",
+                 "Warning: skipped 1 entry that is not an absolute http or https address "
+                 "(first: mailto:x@y).",
+                 "Warning: skipped 1 repeated URL (first: " + site + "2).",
+                 "Warning: skipped 1 repeated sitemap (first: " + site + "a.xml).",
+                 "Warning: skipped 1 sitemap outside " + site +
+                     " (first: " + server.url("/other/c.xml") + ").",
+                 "Warning: skipped 1 sitemap that is not an http or https address (first: "
+                 "sub/d.xml)."}));
+    EXPECT_EQ(view.details,
+              (Strings{"Sitemap " + site + "index.xml: XML sitemap index, 5 entries.",
+                       "Sitemap " + site + "a.xml: XML sitemap, 4 entries.",
+                       "Sitemap " + site + "b.txt.gz: text sitemap, gzip, 3 entries."}));
+    const auto bodies = posts("/indexnow");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]["urlList"], nlohmann::json({site + "1", site + "2", site + "3"}));
+    EXPECT_EQ(bodies[0]["host"], "127.0.0.1");
+    EXPECT_EQ(view.lastProgress, std::make_pair(1, 1));
+}
+
+TEST_F(IndexNowSubmitterTest, AFileSitemapListsAnySiteAndEachSiteGetsItsPosts) {
+    dir.write("map.xml", test::urlset({"https://s.example/", "http://t.example:8080/x",
+                                       "https://S.EXAMPLE:443/1"}));
+    server.answer("/indexnow", status(202));
+    const IndexNowSummary summary = run({{}, {(dir / "map.xml").string()}});
+    EXPECT_TRUE(summary.allReceived());
     EXPECT_EQ(view.lines,
-              (Strings{"Submitted: IndexNow: 3 URLs of s.example (202 Accepted)",
-                       "Submitted: IndexNow: 1 URL of localhost (202 Accepted)",
-                       "Summary: 2 of 2 POSTs received, 0 failed; 4 URLs of 2 hosts."}));
-    EXPECT_EQ(view.notices, Strings{"Warning: sitemap " + server.url("/b.xml.gz") +
-                                    ": 1 entry is not an http or https address and was left out."});
+              (Strings{"Submitted: IndexNow: 2 URLs of s.example (202 Accepted)",
+                       "Submitted: IndexNow: 1 URL of t.example (202 Accepted)",
+                       "Summary: 2 of 2 POSTs received, 0 failed; 3 URLs of 2 hosts."}));
     const auto bodies = posts("/indexnow");
     ASSERT_EQ(bodies.size(), 2u);
     EXPECT_EQ(bodies[0], nlohmann::json::parse(R"({"host":"s.example","key":")" + kKey +
                                                R"(","keyLocation":"https://s.example/)" + kKey +
                                                R"(.txt","urlList":["https://s.example/",
-                                               "https://s.example/1","https://s.example/2"]})"));
-    EXPECT_EQ(bodies[1]["keyLocation"], "http://" + other + "/" + kKey + ".txt");
-    EXPECT_EQ(view.lastProgress, std::make_pair(2, 2));
+                                               "https://s.example/1"]})"));
+    EXPECT_EQ(bodies[1]["keyLocation"], "http://t.example:8080/" + kKey + ".txt");
+}
+
+TEST_F(IndexNowSubmitterTest, AnIndexsSitemapsGoOutAsTheyAreReadAndAFailedOneKeepsTheRest) {
+    const std::string site = server.url("/");
+    std::vector<std::string> first = test::pages("x", 12000),
+                             second = test::pages("x", 12000, 12000);
+    for (auto* list : {&first, &second})
+        for (std::string& url : *list)
+            url = site + url.substr(10);
+    server.answer("/indexnow", status(200));
+    server.answer("/index.xml", document(test::sitemapIndex({site + "1.xml", site + "gone.xml",
+                                                             site + "2.xml", site + "cut.xml"})));
+    server.answer("/1.xml", document(test::urlset(first)));
+    server.answer("/2.xml", document(test::urlset(second)));
+    server.answer("/cut.xml", document(test::urlset({site + "c1", site + "c2"}).substr(0, 160)));
+
+    const IndexNowSummary summary = run({{}, {site + "index.xml"}});
+
+    EXPECT_EQ(summary.urls, 24001u);
+    EXPECT_EQ(summary.sitemapErrors, 1);
+    EXPECT_EQ(summary.sitemapsCut, 1);
+    EXPECT_FALSE(summary.allReceived());
+    // Each full POST goes out before the next sitemap is asked for.
+    Strings order;
+    for (const auto& request : server.requests())
+        order.push_back(request.method + " " + request.target);
+    EXPECT_EQ(order, (Strings{"GET /index.xml", "GET /1.xml", "POST /indexnow", "GET /gone.xml",
+                              "GET /2.xml", "POST /indexnow", "GET /cut.xml", "POST /indexnow"}));
+    EXPECT_EQ(posts("/indexnow")[2]["urlList"].size(), 4001u);
+    EXPECT_EQ(view.lines.back(), "Summary: 3 of 3 POSTs received, 0 failed; 24001 URLs of 1 host; "
+                                 "1 sitemap not read; 1 sitemap cut short.");
+}
+
+TEST_F(IndexNowSubmitterTest, NothingToSubmitSaysWhy) {
+    dir.write("empty.txt", "\n\n");
+    dir.write("nons.xml", "<urlset><url><loc>https://s.example/</loc></url><url/></urlset>");
+    const struct {
+        std::string sitemap;
+        std::string notice;
+    } cases[] = {
+        {(dir / "empty.txt").string(), "Nothing to submit: the sitemap lists no URLs."},
+        {(dir / "nons.xml").string(),
+         "Nothing to submit: every entry was left out (1 entry: the root element is not in the "
+         "sitemap namespace http://www.sitemaps.org/schemas/sitemap/0.9, 1 <url> entry without "
+         "<loc>)."},
+        {(dir / "absent.xml").string(), "Nothing to submit: 1 sitemap could not be read."},
+    };
+    for (const auto& c : cases) {
+        view.notices.clear();
+        const IndexNowSummary summary = run({{}, {c.sitemap}});
+        EXPECT_FALSE(summary.allReceived());
+        ASSERT_FALSE(view.notices.empty());
+        EXPECT_EQ(view.notices.back(), c.notice);
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(IndexNowSubmitterTest, AMovedSitemapIsReadWhereItsRedirectPoints) {
     test::TestAnswer moved = status(301, {{"Location", server.url("/new/sitemap.xml")}});
     moved.pieces = {"<html><body>Moved</body></html>"};
     server.answer("/sitemap.xml", moved);
-    server.answer("/new/sitemap.xml", document(test::urlset({"https://s.example/"})));
+    server.answer("/new/sitemap.xml",
+                  document(test::urlset({server.url("/new/a"), server.url("/old/b")})));
     server.answer("/indexnow", status(200));
     const IndexNowSummary summary = run({{}, {server.url("/sitemap.xml")}});
     EXPECT_TRUE(summary.allReceived()) << (view.notices.empty() ? "" : view.notices[0]);
-    EXPECT_EQ(posts("/indexnow").size(), 1u);
+    ASSERT_EQ(posts("/indexnow").size(), 1u);
+    EXPECT_EQ(posts("/indexnow")[0]["urlList"], nlohmann::json({server.url("/new/a")}));
+    EXPECT_EQ(view.details[0], "Sitemap " + server.url("/sitemap.xml") + " (read from " +
+                                   server.url("/new/sitemap.xml") + "): XML sitemap, 2 entries.");
 }
 
 TEST_F(IndexNowSubmitterTest, LargeSitesGoInPostsOfTenThousandToEachEngine) {
@@ -192,7 +282,7 @@ TEST_F(IndexNowSubmitterTest, TheSharedEndpointDownSendsOnceToTheFallback) {
 
 TEST_F(IndexNowSubmitterTest, ABrokenSitemapSendsNothingOfItAndFails) {
     dir.write("good.xml", test::urlset({"https://s.example/good"}));
-    dir.write("bad.xml", "<urlset><url><loc>https://s.example/bad</loc></url>");
+    dir.write("bad.xml", "<urlset><url><loc>https://s.example/bad</loc></url></url>");
     server.answer("/indexnow", status(202));
     const IndexNowSummary summary = run({{},
                                          {(dir / "bad.xml").string(), (dir / "good.xml").string(),
@@ -204,7 +294,7 @@ TEST_F(IndexNowSubmitterTest, ABrokenSitemapSendsNothingOfItAndFails) {
               nlohmann::json::parse(R"(["https://s.example/good"])"));
     ASSERT_EQ(view.notices.size(), 3u);
     EXPECT_EQ(view.notices[0], "Error: sitemap " + (dir / "bad.xml").string() +
-                                   ": line 1: no element found; nothing of it is sent.");
+                                   ": line 1: mismatched tag; nothing of it is sent.");
     EXPECT_EQ(view.notices[2], "Error: sitemap " + server.url("/gone.xml") +
                                    ": 151: 404 Not Found; nothing of it is sent.");
 }

@@ -276,10 +276,14 @@ void IndexNowTest::cancelEndsTheWaitAfterA429AtOnceThenClosesTheDialog() {
     dialog.show();
     dialog.findChild<QLineEdit*>("sitemapedit")
         ->setText(QString::fromStdString(server_->url("/sitemap.xml")));
-    server_->answer("/sitemap.xml", [](const RecordedRequest&) {
+    // A sitemap read from an address lists pages of its own folder.
+    const std::string page = server_->url("/page");
+    server_->answer("/sitemap.xml", [page](const RecordedRequest&) {
         TestAnswer answer;
         answer.contentType = "application/xml";
-        answer.pieces = {"<urlset><url><loc>https://s.example/</loc></url></urlset>"};
+        answer.pieces = {
+            "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><url><loc>" + page +
+            "</loc></url></urlset>"};
         return answer;
     });
     auto* list = dialog.findChild<QListWidget*>("postlist");
