@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -104,6 +105,9 @@ int runCommandLine(int argc, char** argv) {
     root.set_version_flag("--version", "Torvane " TORVANE_VERSION, "Print the version and exit");
     root.set_help_flag("-h,--help", "Print this help and exit");
     root.require_subcommand(0, 1);
+    std::string baseDir;
+    root.add_option("--base-dir", baseDir, "The base directory (default: the current one)")
+        ->type_name("DIR");
     describe(root,
              {"", "", "COMMAND [OPTIONS] [ARGS]\n--help | --version\n(no arguments: the window)",
               "Torvane " TORVANE_VERSION " - submits web sites to search engines and directories.\n"
@@ -159,6 +163,14 @@ int runCommandLine(int argc, char** argv) {
     if (!action)
         return usageError(*chosen,
                           chosen == &root ? "name a command." : "name one of its subcommands.");
+    if (!baseDir.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(baseDir, error);
+        if (error) {
+            std::cerr << "torvane: cannot work in " << baseDir << ": " << error.message() << ".\n";
+            return kExitFailed;
+        }
+    }
     try {
         setTransferLimits(transferLimitsFor(SettingsStore().load()));
         return (*action)();

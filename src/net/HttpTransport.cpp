@@ -228,6 +228,7 @@ struct HttpTransport::Impl {
                 impl->result.statusLine = statusAfterVersion(line);
                 impl->result.status = statusCode(impl->result.statusLine);
                 impl->result.retryAfter.clear();
+                impl->result.bodyStart.clear();
             } else if (auto value = headerValue(text, "Retry-After")) {
                 impl->result.retryAfter = *value;
             }
@@ -250,6 +251,9 @@ struct HttpTransport::Impl {
         return impl->callbacks.run([&] {
             impl->started();
             impl->host.transferEvent(TransferEvent::Chunk, chunk);
+            std::string& kept = impl->result.bodyStart;
+            if (kept.size() < maxBodyStart)
+                kept.append(chunk.substr(0, maxBodyStart - kept.size()));
             if (impl->bodySink)
                 impl->bodySink(chunk);
         })

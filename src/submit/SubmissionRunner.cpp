@@ -220,7 +220,7 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
 
     const HttpResult result = sendUnlessRefused(transport_, request);
     const SubmissionOutcome outcome =
-        recordoutcome(state(), display().enginesLeft, request, result);
+        recordoutcome(state(), display().enginesLeft, request, result, view_.adviceFor());
     view_.engineRecorded(engine, outcome);
 
     const AppSettings settings = view_.settings();
