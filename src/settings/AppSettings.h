@@ -37,6 +37,8 @@ struct AppSettings {
     // TransferDeadline: the seconds a download (a sitemap, a data file) may take in all; 0 for
     // none.
     std::string transferDeadline = "600";
+    // UpdateTls: "try" (TLS when the update server offers it) or "require" (no logon without).
+    std::string updateTls = "try";
     std::string indexNowKey;         // IndexNowKey: the site owner's key
     std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
     // SmtpSecurity: "none" (plain SMTP, port 25), "starttls" (587) or "tls" (465).
@@ -55,5 +57,8 @@ std::optional<int> requestTimeoutSeconds(std::string_view text);
 // TransferDeadline as the deadline (each the default when its text is not a valid number), the
 // fixed connect time.
 TransferLimits transferLimitsFor(const AppSettings& settings);
+
+// UpdateTls says "require" (in any case); any other text tries TLS only.
+bool updateTlsRequired(const AppSettings& settings);
 
 } // namespace torvane

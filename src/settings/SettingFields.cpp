@@ -23,6 +23,10 @@ bool acceptsPort(std::string_view text) {
     return port && *port >= 0 && *port <= 65535;
 }
 
+bool acceptsTlsChoice(std::string_view text) {
+    return equalsNoCase(text, "try") || equalsNoCase(text, "require");
+}
+
 } // namespace
 
 std::string SettingField::shownText(const AppSettings& settings) const {
@@ -65,6 +69,7 @@ const std::vector<SettingField>& settingFields() {
          "a whole number of seconds, 0 for no limit"},
         {"TransferDeadline", &AppSettings::transferDeadline, acceptsSeconds,
          "a whole number of seconds, 0 for no limit"},
+        {"UpdateTls", &AppSettings::updateTls, acceptsTlsChoice, "try or require"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
         {"SmtpSecurity", &AppSettings::smtpSecurity, acceptsSmtpSecurity, "none, starttls or tls"},

@@ -64,6 +64,7 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "FailureWAV=\n"
                           "RequestTimeout=120\n"
                           "TransferDeadline=600\n"
+                          "UpdateTls=try\n"
                           "IndexNowKey=\n"
                           "IndexNowKeyLocation=\n"
                           "SmtpSecurity=none\n"
@@ -89,6 +90,7 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
                                                {"RequestTimeout", "soon"},
                                                {"RequestTimeout", "-1"},
                                                {"TransferDeadline", "later"},
+                                               {"UpdateTls", "never"},
                                                {"GoldName", "a\nProxy=1"},
                                                {"GoldName", "x", "extra"}}) {
         const Result refused = run(args);

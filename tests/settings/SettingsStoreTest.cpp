@@ -52,6 +52,7 @@ AppSettings everyValueChanged() {
     s.failureWav = "/sounds/fail.wav";
     s.requestTimeout = "45";
     s.transferDeadline = "900";
+    s.updateTls = "require";
     s.indexNowKey = "5f2b0c8e9a7d4e1f";
     s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
     s.smtpSecurity = "starttls";
@@ -101,6 +102,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "FailureWAV=/sounds/fail.wav\r\n"
                            "RequestTimeout=45\r\n"
                            "TransferDeadline=900\r\n"
+                           "UpdateTls=require\r\n"
                            "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
                            "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
                            "SmtpSecurity=starttls\r\n"
