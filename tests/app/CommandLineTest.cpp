@@ -300,4 +300,32 @@ TEST_F(CommandLineTest, ErrorLogInTheBaseAndImportFilesFromTheShell) {
     EXPECT_TRUE(std::filesystem::exists(dir / "shell/sites/one.ini")); // read, not moved
 }
 
+// Only the current site may go without a saved profile: another address would be sent with its
+// data. The command refuses before anything is sent.
+TEST_F(CommandLineTest, ASiteWithoutAProfileIsNotSentWithAnothersData) {
+    engines({{"Acme Search", "/ok"}});
+    SiteRecord saved;
+    saved.url1 = "http://";
+    saved.url2 = "saved.example/";
+    saved.updateUrl();
+    ProfileStore(base()).save("Saved", saved);
+    check({
+        {{"submit", "--site", "http://other.example/", "--site", url, "--engines", "Acme Search"},
+         1,
+         {},
+         {"torvane submit: no saved profile for http://other.example/: it would be sent with "
+          "another site's data; nothing was sent.\n"}},
+        // Once the saved site is loaded, the current site is no longer on the tab.
+        {{"submit", "--site", "http://saved.example/", "--site", url, "--engines", "Acme Search"},
+         1,
+         {},
+         {"no saved profile for http://www.example.com/"}},
+    });
+    EXPECT_TRUE(server.requests().empty());
+    check({{{"submit", "--site", "http://saved.example/", "--engines", "Acme Search"},
+            0,
+            {"Submitted: Acme Search\n"},
+            {}}});
+}
+
 } // namespace
