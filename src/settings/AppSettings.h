@@ -37,6 +37,9 @@ struct AppSettings {
     // TransferDeadline: the seconds a download (a sitemap, a data file) may take in all; 0 for
     // none.
     std::string transferDeadline = "600";
+    // ParallelRequests: how many requests a submission run keeps in flight at once; 1 sends
+    // them one after another.
+    std::string parallelRequests = "1";
     std::string indexNowKey;         // IndexNowKey: the site owner's key
     std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
 
@@ -51,5 +54,12 @@ std::optional<int> requestTimeoutSeconds(std::string_view text);
 // TransferDeadline as the deadline (each the default when its text is not a valid number), the
 // fixed connect time.
 TransferLimits transferLimitsFor(const AppSettings& settings);
+
+// The most requests a run may keep in flight at once.
+inline constexpr int kMaxParallelRequests = 64;
+// A ParallelRequests text as a count from 1 to kMaxParallelRequests; nothing for any other text.
+std::optional<int> parallelRequestsCount(std::string_view text);
+// The count in force: 1 when the stored text is not a valid count.
+int parallelRequests(const AppSettings& settings);
 
 } // namespace torvane

@@ -11,6 +11,10 @@ bool acceptsSeconds(std::string_view text) {
     return requestTimeoutSeconds(text).has_value();
 }
 
+bool acceptsParallel(std::string_view text) {
+    return parallelRequestsCount(text).has_value();
+}
+
 // The proxy port as start-up reads it (decimal or 0x hexadecimal), and a port: a value outside
 // 0-65535 would only fail later, at the first request through the proxy.
 bool acceptsPort(std::string_view text) {
@@ -53,6 +57,8 @@ const std::vector<SettingField>& settingFields() {
          "a whole number of seconds, 0 for no limit"},
         {"TransferDeadline", &AppSettings::transferDeadline, acceptsSeconds,
          "a whole number of seconds, 0 for no limit"},
+        {"ParallelRequests", &AppSettings::parallelRequests, acceptsParallel,
+         "a whole number from 1 to 64"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
     };
