@@ -61,6 +61,7 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "FailureWAV=\n"
                           "RequestTimeout=120\n"
                           "TransferDeadline=600\n"
+                          "ParallelRequests=1\n"
                           "IndexNowKey=\n"
                           "IndexNowKeyLocation=\n");
 }
@@ -83,6 +84,9 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
                                                {"RequestTimeout", "soon"},
                                                {"RequestTimeout", "-1"},
                                                {"TransferDeadline", "later"},
+                                               {"ParallelRequests", "0"},
+                                               {"ParallelRequests", "65"},
+                                               {"ParallelRequests", "many"},
                                                {"GoldName", "a\nProxy=1"},
                                                {"GoldName", "x", "extra"}}) {
         const Result refused = run(args);

@@ -53,6 +53,7 @@ AppSettings everyValueChanged() {
     s.transferDeadline = "900";
     s.indexNowKey = "5f2b0c8e9a7d4e1f";
     s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
+    s.parallelRequests = "8";
     return s;
 }
 
@@ -97,6 +98,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "FailureWAV=/sounds/fail.wav\r\n"
                            "RequestTimeout=45\r\n"
                            "TransferDeadline=900\r\n"
+                           "ParallelRequests=8\r\n"
                            "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
                            "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
                            "\r\n");

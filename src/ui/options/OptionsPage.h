@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QSpinBox;
 class QPlainTextEdit;
 
 namespace torvane::ui {
@@ -60,6 +61,7 @@ private:
     QCheckBox* proxycheck_;
     QLineEdit* proxyserver_;
     QLineEdit* proxyport_;
+    QSpinBox* parallelrequests_;
     QLineEdit* smtpserv_;
     QLineEdit* fromaddr_;
     QLineEdit* emailfrom_;

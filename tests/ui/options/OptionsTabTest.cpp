@@ -2,15 +2,19 @@
 
 #include "ui/UiTestSupport.h"
 
+#include "run/SubmissionRun.h"
 #include "submit/ErrorLog.h"
 #include "ui/options/OptionsPage.h"
 #include "ui/submit/LogViewer.h"
+#include "ui/submit/SubmitTab.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 using namespace torvane;
@@ -25,6 +29,7 @@ private slots:
     void proxyBoxesFollowTheCheckAndThePortMustBeANumber();
     void soundPickerFillsItsRow();
     void errorLogIsViewedAndCleared();
+    void parallelRequestsBoxAndTheEnginesInFlight();
 
 private:
     ConfigHome config_;
@@ -127,6 +132,28 @@ void OptionsTabTest::errorLogIsViewedAndCleared() {
     viewer->findChild<QPushButton*>("BitBtn1")->click();
     QVERIFY(!viewer->isVisible());
     QCOMPARE(options->lastLogView(), viewer);
+}
+
+void OptionsTabTest::parallelRequestsBoxAndTheEnginesInFlight() {
+    Window& window = *window_;
+    auto* box = window.find<QSpinBox>("parallelrequests");
+    QCOMPARE(box->value(), 1);
+    QCOMPARE(window->settings().parallelRequests, std::string("1"));
+    box->setValue(8);
+    QCOMPARE(window->settings().parallelRequests, std::string("8"));
+    box->setValue(1000);
+    QCOMPARE(window->settings().parallelRequests, std::string("64"));
+
+    // The Submit tab names the engines awaiting their answers, and the engine again after.
+    RunDisplay display;
+    display.currentEngine = "Alpha";
+    display.inFlight = {"Alpha", "Beta", "Gamma"};
+    window->submitTab()->showRun(display, SubmissionRun{});
+    auto* engine = window.find<QLabel>("currentenginel");
+    QCOMPARE(engine->text(), QStringLiteral("3 in flight: Alpha, Beta, Gamma"));
+    display.inFlight.clear();
+    window->submitTab()->showRun(display, SubmissionRun{});
+    QCOMPARE(engine->text(), QStringLiteral("Alpha"));
 }
 
 QTEST_MAIN(OptionsTabTest)
