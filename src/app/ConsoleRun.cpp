@@ -39,6 +39,7 @@ public:
     }
 
     void stoppedSilently(const std::string& reason) override { std::cerr << reason << std::endl; }
+    AdviceFor adviceFor() const override { return AdviceFor::CommandLine; }
 
     SiteRecord currentSite() override { return site_; }
     void setCurrentSite(const SiteRecord& site) override { site_ = site; }

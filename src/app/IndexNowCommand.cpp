@@ -78,6 +78,7 @@ public:
     void recorded(const std::string& line) override { std::cout << line << std::endl; }
     void notice(const std::string& text) override { std::cerr << text << std::endl; }
     void progress(int, int) override {}
+    AdviceFor adviceFor() const override { return AdviceFor::CommandLine; }
 
 private:
     bool verbose_;

@@ -2,6 +2,8 @@
 
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
 #include "update/DataUpdate.h"
 #include "update/UpdateServer.h"
 
@@ -47,16 +49,11 @@ int runUpdate() {
     ConsoleHost host;
     ConsoleUpdateView view(UpdateServer::read(baseDir));
     DataUpdate update(baseDir, host, view);
+    update.setTlsRequired(updateTlsRequired(SettingsStore().load()));
     host.onInterrupt([&update] { update.cancel(); });
 
     switch (update.startUpdate()) {
     case DataUpdate::Ending::Completed:
-        // The window counts a failed logon as a complete update (its trace says why); a script
-        // needs to know that nothing was fetched.
-        if (!update.sessionError().empty()) {
-            std::cerr << "Error: " << update.sessionError() << std::endl;
-            return kExitFailed;
-        }
         std::cout << update.display().heading << std::endl;
         return kExitOk;
     case DataUpdate::Ending::Cancelled:

@@ -65,30 +65,118 @@ SubmissionRequest indexNowSiteRequest(const EngineDefinition& engine, std::strin
     }
 }
 
-std::string indexNowFailure(const HttpResult& result, const IndexNowTarget& target) {
+namespace {
+
+std::string jsonText(const nlohmann::json& value) {
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number() || value.is_boolean())
+        return value.dump();
+    return {};
+}
+
+// The length of the UTF-8 sequence that starts with `lead`; 0 when it starts none.
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 0;
+}
+
+std::string printableStart(std::string_view body, std::size_t characters) {
+    std::string text;
+    bool space = false;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < body.size() && count < characters;) {
+        const auto byte = static_cast<unsigned char>(body[i]);
+        if (byte <= 0x20 || byte == 0x7F) {
+            space = space || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+            ++i;
+            continue;
+        }
+        const std::size_t length = sequenceLength(byte);
+        if (length == 0 || i + length > body.size()) {
+            ++i; // a stray byte of a broken sequence shows as nothing
+            continue;
+        }
+        if (space && !text.empty()) {
+            text.push_back(' ');
+            ++count;
+        }
+        space = false;
+        text.append(body.substr(i, length));
+        ++count;
+        i += length;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string endpointReason(std::string_view body) {
+    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_object()) {
+        std::string code, message;
+        for (const char* key : {"errorCode", "code"})
+            if (code.empty() && json.contains(key))
+                code = jsonText(json[key]);
+        for (const char* key : {"message", "error", "detail"})
+            if (message.empty() && json.contains(key))
+                message = jsonText(json[key]);
+        if (!code.empty() || !message.empty())
+            return printableStart(code.empty()      ? message
+                                  : message.empty() ? code
+                                                    : code + ": " + message,
+                                  200);
+    }
+    return printableStart(body, 200);
+}
+
+std::string indexNowFailure(const HttpResult& result, const IndexNowTarget& target,
+                            AdviceFor advice) {
     // Only an answer's status says what the endpoint thought; a failure to reach it, or a
     // request that was never sent, keeps its own text.
     const std::string answered = std::to_string(httperror::status) + ": ";
     if (result.ok || !result.error.starts_with(answered))
         return result.error;
+    const bool window = advice == AdviceFor::Window;
+    std::string text;
     switch (result.status) {
     case 400:
-        return "400 Bad Request: the endpoint could not read the submission; check the "
-               "site's address";
+        text = "400 Bad Request: the endpoint could not read the submission; check the site's "
+               "address";
+        break;
     case 403:
-        return "403 Forbidden: the key file at " + target.keyLocation +
-               " is missing or holds another key; publish the key of IndexNowKey there "
-               "(Save Key File, then Check Key File)";
+        text = "403 Forbidden: the key file at " + target.keyLocation +
+               " is missing or holds another key; publish the key of IndexNowKey there " +
+               (window ? "(Save Key File, then Check Key File)"
+                       : "(torvane indexnow key --write DIR, upload the file, then torvane "
+                         "indexnow check SITE)");
+        break;
     case 422:
-        return "422 Unprocessable Entity: the URLs are not of " + target.host +
+        text = "422 Unprocessable Entity: the URLs are not of " + target.host +
                " or not below the key file's folder, or the key does not match its file at " +
-               target.keyLocation + "; check the site's address and IndexNowKeyLocation";
+               target.keyLocation + "; check the site's address and " +
+               (window ? "the Key File box of the Options tab"
+                       : "IndexNowKeyLocation (torvane settings IndexNowKeyLocation)");
+        break;
     case 429:
-        return "429 Too Many Requests: the endpoint is refusing submissions for a while "
-               "(too many, or too often); submit again later";
+        text = "429 Too Many Requests: the endpoint is refusing submissions for a while (too "
+               "many, or too often); submit again later";
+        break;
     default:
-        return result.error;
+        text = result.error;
+        break;
     }
+    const std::string said = endpointReason(result.bodyStart);
+    if (!said.empty())
+        text += "; the endpoint said: \"" + said + "\"";
+    return text;
 }
 
 std::string indexNowStatusText(const HttpResult& result) {

@@ -37,9 +37,20 @@ SubmissionRequest indexNowPost(const std::string& endpoint, const std::string& e
 SubmissionRequest indexNowSiteRequest(const EngineDefinition& engine, std::string_view siteAddress,
                                       const IndexNowKeySettings& keys);
 
+// Where a message is shown, so that its advice names what the user has there: buttons in the
+// window, commands on the command line.
+enum class AdviceFor { Window, CommandLine };
+
+// What an endpoint said about a refusal, from the start of its answer's body: the errorCode and
+// message of a JSON object ("UserForbiddedToAccessSite: ..."), or else its first 200 printable
+// characters with runs of white space made one space. Empty when it said nothing.
+std::string endpointReason(std::string_view body);
+
 // What an endpoint's refusal means, for the answers the protocol names (400, 403, 422, 429),
-// with what to do about it; the transport's own error for anything else.
-std::string indexNowFailure(const HttpResult& result, const IndexNowTarget& target);
+// with what to do about it; the transport's own error for anything else. Whatever the endpoint
+// said itself follows (`; the endpoint said: "..."`).
+std::string indexNowFailure(const HttpResult& result, const IndexNowTarget& target,
+                            AdviceFor advice = AdviceFor::Window);
 
 // "200 OK", "202 Accepted", ...: the status of a received submission, for the outcome lines.
 std::string indexNowStatusText(const HttpResult& result);

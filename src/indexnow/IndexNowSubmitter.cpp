@@ -322,11 +322,13 @@ void IndexNowSubmitter::Impl::submitGroup(const IndexNowJob& job, UrlGroups::Gro
         for (const IndexNowEngine& engine : job.engines) {
             if (cancelled_)
                 return;
-            if (refusal.empty())
+            if (refusal.empty()) {
                 submitChunk(job, engine, target, chunk);
-            else
-                recordOne(false, "Failed: " + engine.name + ": " + urlCount(chunk.size()) + " of " +
-                                     target.host + ": " + refusal);
+                continue;
+            }
+            view_.posted({engine.name, target.host, chunk.size(), false, 0, refusal, {}});
+            recordOne(false, "Failed: " + engine.name + ": " + urlCount(chunk.size()) + " of " +
+                                 target.host + ": " + refusal);
         }
     }
 }
@@ -352,12 +354,19 @@ void IndexNowSubmitter::Impl::submitChunk(const IndexNowJob& job, const IndexNow
     }
     if (cancelled_)
         return;
+    IndexNowPost post{answering->name, target.host, urls.size(), result.ok, result.status, {}, {}};
+    if (result.ok) {
+        post.message = indexNowStatusText(result);
+    } else {
+        post.message = indexNowFailure(result, target, view_.adviceFor());
+        if (result.status != 0)
+            post.endpointReason = endpointReason(result.bodyStart);
+    }
+    view_.posted(post);
     if (result.ok)
-        recordOne(true, "Submitted: " + answering->name + ": " + what + " (" +
-                            indexNowStatusText(result) + ")");
+        recordOne(true, "Submitted: " + answering->name + ": " + what + " (" + post.message + ")");
     else
-        recordOne(false, "Failed: " + answering->name + ": " + what + ": " +
-                             indexNowFailure(result, target));
+        recordOne(false, "Failed: " + answering->name + ": " + what + ": " + post.message);
 }
 
 HttpResult IndexNowSubmitter::Impl::sendWithRetries(const IndexNowEngine& engine,

@@ -2,6 +2,7 @@
 
 #include "indexnow/IndexNowEngines.h"
 #include "indexnow/IndexNowKey.h"
+#include "indexnow/IndexNowRequest.h"
 
 #include <chrono>
 #include <memory>
@@ -12,6 +13,17 @@
 namespace torvane {
 
 class Host;
+
+// One POST as it was recorded, for a view that keeps more than the line (a report, JSON).
+struct IndexNowPost {
+    std::string engine; // the engine that answered (the fallback, when it stood in)
+    std::string host;   // the site whose URLs it carried
+    std::size_t urls = 0;
+    bool received = false;
+    int status = 0;             // the answer's status code, 0 when none came
+    std::string message;        // "202 Accepted", or why it failed, with the advice
+    std::string endpointReason; // what the endpoint said about a refusal, if anything
+};
 
 // What the submission of URLs and sitemaps shows as it goes: the window's dialog, the command
 // line, a test.
@@ -25,6 +37,10 @@ public:
     virtual void detail(const std::string& text) { (void)text; }
     // One line per POST as it is recorded ("Submitted: ..." / "Failed: ..."), then the summary.
     virtual void recorded(const std::string& line) = 0;
+    // The same POST, part by part; called just before its line.
+    virtual void posted(const IndexNowPost& post) { (void)post; }
+    // Where the messages are read: their advice names buttons or commands.
+    virtual AdviceFor adviceFor() const { return AdviceFor::Window; }
     // Warnings and errors on the way: a sitemap that cannot be read or was cut, entries left out,
     // a wait before trying again, the fallback to another endpoint.
     virtual void notice(const std::string& text) = 0;

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <sys/socket.h>
@@ -86,12 +87,18 @@ struct FtpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_PROXY, ""); // not even one from the environment
+        // The server's certificate is checked against the system's authorities, or those of the
+        // bundle that CURL_CA_BUNDLE names, as for curl itself (a private update server).
+        if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
+            curl_easy_setopt(easy, CURLOPT_CAINFO, bundle);
         if (!user.empty()) {
             curl_easy_setopt(easy, CURLOPT_USERNAME, user.c_str());
             curl_easy_setopt(easy, CURLOPT_PASSWORD, password.c_str());
         }
-        // Encryption when the server offers it, so the password need not cross in the clear.
-        curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        // Encryption when the server offers it, so the password need not cross in the clear;
+        // once in use it covers the data connections too (PROT P).
+        curl_easy_setopt(easy, CURLOPT_USE_SSL,
+                         static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
         // Data connections go to the server's own address, whatever its PASV reply names.
         curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
@@ -184,6 +191,10 @@ struct FtpClient::Impl {
                 ftperror::tooLarge,
                 std::string(what == Action::List ? "Listing larger than " : "File larger than ") +
                     std::to_string(maxFileSize) + " bytes");
+        if (*code == CURLE_USE_SSL_FAILED && tlsRequired)
+            throw FtpError(static_cast<int>(*code),
+                           "The server does not offer TLS, which UpdateTls=require demands; "
+                           "nothing was sent to log on");
         if (*code != CURLE_OK)
             throw FtpError(static_cast<int>(*code),
                            transferErrorText(easy, *code, errorBuffer, limits));
@@ -224,6 +235,8 @@ struct FtpClient::Impl {
             while (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             if (line.empty())
+                continue;
+            if (direction == FtpEvents::Direction::Info && ftptext::showsMemoryAddress(line))
                 continue;
             if (direction == FtpEvents::Direction::Command && ftptext::isPassCommand(line))
                 line = "PASS ****";
@@ -308,6 +321,7 @@ struct FtpClient::Impl {
     std::string user;
     std::string password;
     TransferMode mode = TransferMode::Default;
+    bool tlsRequired = false;
     TransferLimits limits = transferLimits();
     std::size_t maxFileSize = SIZE_MAX;
     std::size_t maxListing = SIZE_MAX;
@@ -354,6 +368,10 @@ void FtpClient::setServer(std::string host, std::string user, std::string passwo
 
 void FtpClient::setTransferMode(TransferMode mode) {
     impl_->mode = mode;
+}
+
+void FtpClient::setTlsRequired(bool required) {
+    impl_->tlsRequired = required;
 }
 
 TransferMode FtpClient::transferMode() const {

@@ -16,6 +16,7 @@ class Host;
 
 // Error codes callers rely on; any other code is libcurl's own, with its text.
 namespace ftperror {
+inline constexpr int noSuchFile = 78;      // the server has no file of that name (a folder, say)
 inline constexpr int tooLarge = 63;        // a file or listing past the size limit
 inline constexpr int noServer = 152;       // no usable server name
 inline constexpr int listingTooLong = 154; // more entries than the listing limit
@@ -62,7 +63,8 @@ enum class TransferMode { Default, Ascii, Binary };
 // and the action ends at once.
 //
 // The password never leaves the client: the PASS command is reported as "PASS ****". TLS is asked
-// for when the server offers it; a server without it is spoken to in the clear.
+// for when the server offers it, for commands and data alike (PROT P); a server without it is
+// spoken to in the clear, unless TLS is required: then it is left before the user name goes out.
 class FtpClient {
 public:
     FtpClient(Host& host, FtpEvents& events);
@@ -80,6 +82,7 @@ public:
     // transfer the bytes as they are (TYPE I).
     void setTransferMode(TransferMode mode);
     TransferMode transferMode() const;
+    void setTlsRequired(bool required);
     void setLimits(TransferLimits limits);
     // The largest file (or listing) a download takes, in bytes, and the most entries a listing
     // takes; past them the action fails with tooLarge or listingTooLong.

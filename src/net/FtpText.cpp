@@ -1,5 +1,7 @@
 #include "net/FtpText.h"
 
+#include <cctype>
+
 #include "net/FtpClient.h"
 #include "util/AsciiCase.h"
 
@@ -51,6 +53,18 @@ std::string withNetworkLineEnds(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+bool showsMemoryAddress(std::string_view line) {
+    for (size_t at = line.find("0x"); at != std::string_view::npos; at = line.find("0x", at + 2)) {
+        size_t digits = 0;
+        while (at + 2 + digits < line.size() &&
+               std::isxdigit(static_cast<unsigned char>(line[at + 2 + digits])))
+            ++digits;
+        if (digits >= 6)
+            return true;
+    }
+    return false;
 }
 
 bool isPassCommand(std::string_view line) {

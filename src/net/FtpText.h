@@ -19,6 +19,10 @@ bool isServerName(std::string_view server);
 // keep CR LF, so they are put back.
 std::string withNetworkLineEnds(std::string_view text);
 
+// A remark of the network library that shows one of its memory addresses ("0x55d1c2a0"): its
+// internals, of no use in a trace and not to be shown to whoever reads one.
+bool showsMemoryAddress(std::string_view line);
+
 // The PASS command, whose argument is masked before a line of the dialogue is shown.
 bool isPassCommand(std::string_view line);
 

@@ -240,6 +240,7 @@ size_t HttpExchange::onHeader(char* data, size_t size, size_t count, void* self)
             impl->result_.statusLine = statusAfterVersion(line);
             impl->result_.status = statusCode(impl->result_.statusLine);
             impl->result_.retryAfter.clear();
+            impl->result_.bodyStart.clear();
         } else if (auto value = headerValue(text, "Retry-After")) {
             impl->result_.retryAfter = *value;
         }
@@ -262,6 +263,9 @@ size_t HttpExchange::onBody(char* data, size_t size, size_t count, void* self) {
     return impl->callbacks_.run([&] {
         impl->started();
         impl->event(TransferEvent::Chunk, chunk);
+        std::string& kept = impl->result_.bodyStart;
+        if (kept.size() < maxBodyStart)
+            kept.append(chunk.substr(0, maxBodyStart - kept.size()));
         if (impl->options_.bodySink)
             impl->options_.bodySink(chunk);
     })

@@ -27,6 +27,9 @@ struct HttpResult {
     std::string finalAddress;
     // A redirect not followed (3xx): the address its Location names, made absolute.
     std::string redirectTo;
+    // The first maxBodyStart bytes of the answer's body: enough for the reason a server gives
+    // for a refusal, never the whole of a download.
+    std::string bodyStart;
 };
 
 // Error codes callers rely on (the text follows ": "):
@@ -50,6 +53,8 @@ inline constexpr int headerTooLarge = 56;
 
 // The longest status text kept; a server's own wording is never longer than a line of the log.
 inline constexpr std::size_t maxStatusText = 255;
+// The most body bytes an HttpResult keeps.
+inline constexpr std::size_t maxBodyStart = 2048;
 // The most header bytes one answer may bring.
 inline constexpr std::size_t maxHeaderBytes = 102400;
 

@@ -2,6 +2,7 @@
 
 #include "net/CurlWait.h"
 #include "settings/SettingsStore.h"
+#include "util/AsciiCase.h"
 
 namespace torvane {
 
@@ -30,6 +31,10 @@ TransferLimits transferLimitsFor(const AppSettings& settings) {
     if (const auto seconds = requestTimeoutSeconds(settings.transferDeadline))
         limits.deadline = std::chrono::seconds(*seconds);
     return limits;
+}
+
+bool updateTlsRequired(const AppSettings& settings) {
+    return equalsNoCase(settings.updateTls, "require");
 }
 
 } // namespace torvane

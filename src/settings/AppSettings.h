@@ -37,6 +37,8 @@ struct AppSettings {
     // TransferDeadline: the seconds a download (a sitemap, a data file) may take in all; 0 for
     // none.
     std::string transferDeadline = "600";
+    // UpdateTls: "try" (TLS when the update server offers it) or "require" (no logon without).
+    std::string updateTls = "try";
     // ParallelRequests: how many requests a submission run keeps in flight at once; 1 sends
     // them one after another.
     std::string parallelRequests = "1";
@@ -55,6 +57,8 @@ std::optional<int> requestTimeoutSeconds(std::string_view text);
 // fixed connect time.
 TransferLimits transferLimitsFor(const AppSettings& settings);
 
+// UpdateTls says "require" (in any case); any other text tries TLS only.
+bool updateTlsRequired(const AppSettings& settings);
 // The most requests a run may keep in flight at once.
 inline constexpr int kMaxParallelRequests = 64;
 // A ParallelRequests text as a count from 1 to kMaxParallelRequests; nothing for any other text.

@@ -22,6 +22,10 @@ bool acceptsPort(std::string_view text) {
     return port && *port >= 0 && *port <= 65535;
 }
 
+bool acceptsTlsChoice(std::string_view text) {
+    return equalsNoCase(text, "try") || equalsNoCase(text, "require");
+}
+
 } // namespace
 
 std::string SettingField::text(const AppSettings& settings) const {
@@ -57,6 +61,7 @@ const std::vector<SettingField>& settingFields() {
          "a whole number of seconds, 0 for no limit"},
         {"TransferDeadline", &AppSettings::transferDeadline, acceptsSeconds,
          "a whole number of seconds, 0 for no limit"},
+        {"UpdateTls", &AppSettings::updateTls, acceptsTlsChoice, "try or require"},
         {"ParallelRequests", &AppSettings::parallelRequests, acceptsParallel,
          "a whole number from 1 to 64"},
         {"IndexNowKey", &AppSettings::indexNowKey},

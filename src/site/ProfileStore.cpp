@@ -141,7 +141,21 @@ bool ProfileStore::profilesFileExists() const {
 }
 
 LineList ProfileStore::names() const {
-    return readLineList(file(kNamesFile)).value_or(LineList{});
+    std::optional<LineList> listed = readLineList(file(kNamesFile));
+    if (!listed)
+        return {};
+    // A name whose record is missing (left by a save or delete that was killed half way) is
+    // not a profile: the list shows only names that load.
+    const IniFile profiles(file(kProfilesFile));
+    LineList kept;
+    bool dropped = false;
+    for (const std::string_view name : *listed) {
+        if (profiles.hasSection(name))
+            kept.append(name);
+        else
+            dropped = true;
+    }
+    return dropped ? kept : std::move(*listed);
 }
 
 LineList ProfileStore::urls() const {
@@ -149,34 +163,37 @@ LineList ProfileStore::urls() const {
 }
 
 void ProfileStore::save(const std::string& name, const SiteRecord& record) const {
+    // The record first, then what points at it (the index, the address list, the name list):
+    // each file is replaced whole, so a save killed between two of them leaves at worst a
+    // record nothing lists yet, never a name or address pointing at a record not written.
     ensureSitesDir();
-    LineList nameList = names();
-    LineList urlList = urls();
-    appendUnlessListed(nameList, name);
-    writeLineList(file(kNamesFile), nameList);
-    appendUnlessListed(urlList, record.url);
-    writeLineList(file(kUrlsFile), urlList);
     writeprofile(name, record);
     setIndexEntry(record.url, name);
+    LineList urlList = urls();
+    appendUnlessListed(urlList, record.url);
+    writeLineList(file(kUrlsFile), urlList);
+    LineList nameList = names();
+    appendUnlessListed(nameList, name);
+    writeLineList(file(kNamesFile), nameList);
 }
 
 LineList ProfileStore::remove(const std::string& name,
                               const std::optional<std::string>& selectedName) const {
+    // The save's order turned round: what points at the record goes first, the record last.
     std::string address;
     {
-        IniFile ini(file(kProfilesFile));
+        const IniFile ini(file(kProfilesFile));
         address = ini.readString(name, "FORWARD", "") + ini.readString(name, "URL", "");
-        ini.eraseSection(name);
-        ini.save();
     }
-    eraseIndexEntry(address);
-    LineList urlList = urls();
     LineList nameList = names();
-    removeLast(urlList, address);
     if (selectedName)
         removeLast(nameList, *selectedName);
     writeLineList(file(kNamesFile), nameList);
+    LineList urlList = urls();
+    removeLast(urlList, address);
     writeLineList(file(kUrlsFile), urlList);
+    eraseIndexEntry(address);
+    eraseProfile(name);
     return nameList;
 }
 

@@ -50,15 +50,18 @@ public:
     SiteRecord readLastSite() const;
 
     bool profilesFileExists() const;
-    // The name and address lists (empty when their files are missing).
+    // The name and address lists (empty when their files are missing). A listed name without
+    // its record is left out.
     LineList names() const;
     LineList urls() const;
 
-    // The save of the save dialog: lists, then the record, then the index entry, in that order.
+    // The save of the save dialog: the record, then the index entry, the address list and the
+    // name list, in that order, so that no name or address ever points at a missing record.
     // The address is the record's `url`.
     void save(const std::string& name, const SiteRecord& record) const;
-    // The delete of the load dialog. `selectedName` is the list entry selected when Delete was
-    // pressed (none: no name leaves the list). Returns the name list as written.
+    // The delete of the load dialog, in the save's order turned round. `selectedName` is the list
+    // entry selected when Delete was pressed (none: no name leaves the list). Returns the name list
+    // as written.
     LineList remove(const std::string& name, const std::optional<std::string>& selectedName) const;
 
 private:

@@ -31,7 +31,8 @@ void countDone(SubmissionRun& run) {
 } // namespace
 
 SubmissionOutcome recordoutcome(SubmissionRun& run, EnginesLeft& enginesLeft,
-                                const SubmissionRequest& request, const HttpResult& result) {
+                                const SubmissionRequest& request, const HttpResult& result,
+                                AdviceFor advice) {
     const std::string& engine = run.currentEngine;
 
     // Nothing is sent for a method other than POST and GET; that is a failure, not a success.
@@ -42,7 +43,7 @@ SubmissionOutcome recordoutcome(SubmissionRun& run, EnginesLeft& enginesLeft,
     if (!methodSupported)
         outcome.message = unsupportedMethodMessage(request.method);
     else if (!result.ok && request.indexNow)
-        outcome.message = indexNowFailure(result, *request.indexNow);
+        outcome.message = indexNowFailure(result, *request.indexNow, advice);
     else if (!result.ok)
         outcome.message = result.error;
 

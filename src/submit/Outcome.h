@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/EngineList.h"
+#include "indexnow/IndexNowRequest.h"
 #include "net/HttpTransport.h"
 #include "net/SubmissionRequest.h"
 
@@ -41,7 +42,8 @@ struct SubmissionOutcome {
 // No display, no sound and no log: the caller shows the outcome, then logs it (logoutcome) and
 // plays the sound.
 SubmissionOutcome recordoutcome(SubmissionRun& run, EnginesLeft& enginesLeft,
-                                const SubmissionRequest& request, const HttpResult& result);
+                                const SubmissionRequest& request, const HttpResult& result,
+                                AdviceFor advice = AdviceFor::Window);
 
 // Appends the outcome to the log while the log exists: the failure record for Failed, the skip
 // record for Skipped, nothing for Submitted. The run calls it once the outcome is shown, so that

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/EngineList.h"
+#include "indexnow/IndexNowRequest.h"
 #include "settings/AppSettings.h"
 #include "site/ProfileStore.h"
 #include "site/SiteRecord.h"
@@ -50,6 +51,10 @@ public:
         (void)engine;
         (void)outcome;
     }
+
+    // Where the run's messages are read: their advice names the buttons of the window or the
+    // commands of the command line.
+    virtual AdviceFor adviceFor() const { return AdviceFor::Window; }
 
     // The run stopped without a message (the window's way for a site without an address); why,
     // for a view that cannot leave its user guessing (the command line says it).

@@ -272,7 +272,7 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::recordEngine(const std::str
                                                                   const SubmissionRequest& request,
                                                                   const HttpResult& result) {
     const SubmissionOutcome outcome =
-        recordoutcome(state(), display().enginesLeft, request, result);
+        recordoutcome(state(), display().enginesLeft, request, result, view_.adviceFor());
     view_.engineRecorded(engine, outcome);
     const AppSettings settings = view_.settings();
     switch (outcome.kind) {

@@ -5,6 +5,7 @@
 #include "util/FileIo.h"
 
 #include <system_error>
+#include <unistd.h>
 
 namespace torvane {
 
@@ -24,6 +25,12 @@ std::filesystem::path localPath(const std::filesystem::path& baseDir, std::strin
             c = '/';
     const std::filesystem::path path(text);
     return path.is_absolute() ? path : baseDir / path;
+}
+
+// The longest name a file in `folder` can have.
+size_t longestFileName(const std::filesystem::path& folder) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : 255;
 }
 
 } // namespace
@@ -159,9 +166,11 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
     show();
 
     const std::vector<std::string> entries = entries_;
+    size_t longestName = 255;
     if (!entries.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(baseDir_ / kDataFolder, ignored);
+        longestName = longestFileName(baseDir_ / kDataFolder);
     }
     for (const std::string& name : entries) {
         display_.fileName = name;
@@ -173,6 +182,9 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
 
         if (!isPlainFileName(name)) {
             trace("Not downloaded: " + quotedName(name) + " is not a plain file name");
+        } else if (name.size() > longestName) {
+            // No file here can have that name: not worth fetching, and no reason to stop.
+            trace("Not downloaded: " + quotedName(name) + " is too long for a file name here");
         } else {
             try {
                 fetch(name, baseDir_ / kDataFolder / name);
@@ -180,7 +192,10 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
                 if (cancelled_)
                     return Ending::Cancelled;
                 const auto* ftp = dynamic_cast<const FtpError*>(&error);
-                if (ftp && ftp->code() == ftperror::tooLarge) {
+                // A name the server has no file for (a folder in the listing, a file gone
+                // since) is passed over like one too large: the next may well come.
+                if (ftp &&
+                    (ftp->code() == ftperror::tooLarge || ftp->code() == ftperror::noSuchFile)) {
                     trace("Not downloaded: " + quotedName(name) + ": " + ftp->text());
                 } else {
                     host_.showError(error.what());
@@ -201,6 +216,17 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
     client_.logoff();
     if (cancelled_)
         return Ending::Cancelled;
+    if (!sessionError_.empty()) {
+        // Nothing (or only part) was listed: not a complete update, whatever was fetched.
+        display_.heading = UpdateDisplay::kIdleHeading;
+        display_.fileNameShown = false;
+        display_.closeCaption = "Close";
+        show();
+        host_.showError("The data update failed: " + sessionError_);
+        if (fromStartButton)
+            view_.closeWindow();
+        return Ending::Failed;
+    }
     display_.heading = UpdateDisplay::kCompleteHeading;
     display_.fileNameShown = false;
     display_.startEnabled = false;

@@ -32,7 +32,7 @@ class DataUpdate : private FtpEvents {
 public:
     enum class Ending {
         Completed,  // every entry handled, logged off
-        Failed,     // a download failed: shown to the user, later entries not downloaded
+        Failed,     // the logon, the listing or a download failed: shown to the user
         Cancelled,  // Cancel: the transfer abandoned, its file not written, nothing after it
         NotStarted, // another action was under way
     };
@@ -49,8 +49,10 @@ public:
     const std::vector<std::string>& fileList() const { return entries_; }
     bool working() const { return working_; }
     // Why the last update's logon or listing failed ("" when they did not). The update then
-    // ends as a complete one that downloaded what was listed before the failure.
+    // downloads what was listed before the failure and ends as a failed one.
     const std::string& sessionError() const { return sessionError_; }
+    // UpdateTls=require: no logon without TLS.
+    void setTlsRequired(bool required) { client_.setTlsRequired(required); }
 
     // The window's buttons.
     void shown();           // the window appears: idle displays

@@ -17,8 +17,14 @@ namespace {
 
 // Temporaries are named ".NAME.PID.XXXXXX.tmp": the writer's process id tells a temporary still
 // being written from one whose writer was killed, and no file but a temporary has that form.
+// NAME is the file's name cut short enough that a temporary of any name a file can have is
+// itself a name a file can have.
 constexpr std::string_view temporarySuffix = ".tmp";
 constexpr std::string_view randomPart = "XXXXXX";
+constexpr size_t kMaxNameBytes = 255; // NAME_MAX of the file systems in use
+constexpr size_t kMaxPidDigits = 9;
+constexpr size_t kMaxNameInTemporary =
+    kMaxNameBytes - (2 + kMaxPidDigits + 1 + randomPart.size() + temporarySuffix.size());
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
     throw std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
@@ -74,7 +80,7 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 }
 
 std::string temporaryPrefix(const std::filesystem::path& path) {
-    return "." + path.filename().string() + ".";
+    return "." + path.filename().string().substr(0, kMaxNameInTemporary) + ".";
 }
 
 // The process that wrote a temporary of `path` named `entry`; nothing when `entry` is not one.
@@ -85,7 +91,7 @@ std::optional<pid_t> temporaryWriter(std::string_view entry, const std::filesyst
     entry.remove_prefix(prefix.size());
     entry.remove_suffix(temporarySuffix.size());
     const size_t dot = entry.find('.');
-    if (dot == 0 || dot == std::string_view::npos || dot > 9 ||
+    if (dot == 0 || dot == std::string_view::npos || dot > kMaxPidDigits ||
         entry.size() - dot - 1 != randomPart.size())
         return std::nullopt;
     pid_t pid = 0;

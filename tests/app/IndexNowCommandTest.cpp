@@ -107,7 +107,8 @@ TEST_F(IndexNowCommandTest, SubmitPrintsALinePerPostAndExitsByTheirOutcome) {
     const auto refused = torvane(
         {"indexnow", "submit", "--url", "https://s.example/", "--engines", "IndexNow,Yandex"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.out.find("Failed: Yandex: 1 URL of s.example: 151: 404 Not Found\n"),
+    EXPECT_NE(refused.out.find("Failed: Yandex: 1 URL of s.example: 151: 404 Not Found; the "
+                               "endpoint said: \"Not here.\"\n"),
               std::string::npos)
         << refused.out;
 }

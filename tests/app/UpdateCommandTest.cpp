@@ -74,7 +74,9 @@ TEST_F(UpdateCommandTest, FailuresEndWithStatusOne) {
     const auto wrongPassword = test::runTorvane({"update"}, base.path());
     EXPECT_EQ(wrongPassword.exitCode, 1);
     EXPECT_NE(wrongPassword.out.find("\nEXCEPTION: 67: "), std::string::npos);
-    EXPECT_TRUE(wrongPassword.err.starts_with("Error: 67: ")) << wrongPassword.err;
+    EXPECT_TRUE(wrongPassword.err.starts_with("Error: The data update failed: 67: "))
+        << wrongPassword.err;
+    EXPECT_EQ(wrongPassword.out.find("Datafile Update Complete"), std::string::npos);
 
     const auto usage = test::runTorvane({"update", "--now"}, base.path());
     EXPECT_EQ(usage.exitCode, 2);

@@ -103,11 +103,44 @@ TEST(IndexNowRequestTest, RefusalsSayWhatToDo) {
                     .starts_with("422 Unprocessable Entity: the URLs are not of s.example"));
     EXPECT_TRUE(indexNowFailure(answered(429, "429 Too Many Requests"), target)
                     .starts_with("429 Too Many Requests: "));
+    // On the command line the advice names commands.
+    EXPECT_EQ(indexNowFailure(answered(403, "403 Forbidden"), target, AdviceFor::CommandLine),
+              "403 Forbidden: the key file at https://s.example/k.txt is missing or holds another "
+              "key; publish the key of IndexNowKey there (torvane indexnow key --write DIR, upload "
+              "the file, then torvane indexnow check SITE)");
     // Anything else keeps the transport's words.
     EXPECT_EQ(indexNowFailure(answered(500, "500 Oops"), target), "151: 500 Oops");
+    // What the endpoint said follows.
+    HttpResult said = answered(403, "403 Forbidden");
+    said.bodyStart = R"({"errorCode":"UserForbiddedToAccessSite","message":"Not allowed."})";
+    EXPECT_TRUE(indexNowFailure(said, target)
+                    .ends_with("Check Key File); the endpoint said: \"UserForbiddedToAccessSite: "
+                               "Not allowed.\""));
     HttpResult unreachable;
     unreachable.error = "7: Failed to connect";
     EXPECT_EQ(indexNowFailure(unreachable, target), "7: Failed to connect");
+}
+
+TEST(IndexNowRequestTest, TheEndpointsOwnReasonIsItsJsonOrItsFirstPrintableCharacters) {
+    const struct {
+        std::string body;
+        std::string reason;
+    } cases[] = {
+        {R"({"errorCode":"InvalidRequestParameters","message":"Invalid URL list."})",
+         "InvalidRequestParameters: Invalid URL list."},
+        {R"({"success":false,"message":"Invalid key location"})", "Invalid key location"},
+        {R"({"code":422,"error":"No url provided"})", "422: No url provided"},
+        {R"({"errorCode":"UserForbiddedToAccessSite"})", "UserForbiddedToAccessSite"},
+        {"  Key\r\n\tnot\x01 valid  \n", "Key not valid"},
+        {R"({"status":"nope"})", R"({"status":"nope"})"},
+        {"<html><body>" + std::string(300, 'x') + "</body></html>",
+         "<html><body>" + std::string(188, 'x')},
+        {std::string(199, 'a') + "\xC3\xA9\xC3\xA9", std::string(199, 'a') + "\xC3\xA9"},
+        {"", ""},
+        {" \r\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(endpointReason(c.body), c.reason) << c.body;
 }
 
 } // namespace

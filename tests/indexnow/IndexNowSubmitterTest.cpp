@@ -23,6 +23,10 @@ public:
     Strings notices;
     Strings details;
     void detail(const std::string& text) override { details.push_back(text); }
+    std::vector<IndexNowPost> postsSeen;
+    AdviceFor advice = AdviceFor::Window;
+    void posted(const IndexNowPost& post) override { postsSeen.push_back(post); }
+    AdviceFor adviceFor() const override { return advice; }
     std::pair<int, int> lastProgress{-1, -1};
     void recorded(const std::string& line) override { lines.push_back(line); }
     void notice(const std::string& text) override { notices.push_back(text); }
@@ -311,6 +315,30 @@ TEST_F(IndexNowSubmitterTest, AKeyLocationOffTheSiteFailsItsPostsWithoutSending)
                              "https://keys.example/key.txt is not on s.example: the key file must "
                              "be on the site it proves");
     EXPECT_EQ(posts("/indexnow").size(), 1u);
+}
+
+TEST_F(IndexNowSubmitterTest, ARefusalShowsWhatTheEndpointSaidBesideTheAdvice) {
+    test::TestAnswer forbidden = status(403);
+    forbidden.contentType = "application/json";
+    forbidden.pieces = {R"({"errorCode":"UserForbiddedToAccessSite","message":"Site blocked."})"};
+    server.answer("/indexnow", forbidden);
+    view.advice = AdviceFor::CommandLine;
+    const IndexNowSummary summary = run({{"https://s.example/"}, {}});
+    EXPECT_EQ(summary.failed, 1);
+    EXPECT_EQ(
+        view.lines[0],
+        "Failed: IndexNow: 1 URL of s.example: 403 Forbidden: the key file at "
+        "https://s.example/" +
+            kKey +
+            ".txt is missing or holds another key; publish the "
+            "key of IndexNowKey there (torvane indexnow key --write DIR, upload the file, then "
+            "torvane indexnow check SITE); the endpoint said: \"UserForbiddedToAccessSite: Site "
+            "blocked.\"");
+    ASSERT_EQ(view.postsSeen.size(), 1u);
+    EXPECT_EQ(view.postsSeen[0].status, 403);
+    EXPECT_FALSE(view.postsSeen[0].received);
+    EXPECT_EQ(view.postsSeen[0].endpointReason, "UserForbiddedToAccessSite: Site blocked.");
+    EXPECT_EQ(view.postsSeen[0].urls, 1u);
 }
 
 TEST(RetryAfterTest, SecondsOrADateNeverBeyondTenMinutes) {

@@ -61,6 +61,7 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "FailureWAV=\n"
                           "RequestTimeout=120\n"
                           "TransferDeadline=600\n"
+                          "UpdateTls=try\n"
                           "ParallelRequests=1\n"
                           "IndexNowKey=\n"
                           "IndexNowKeyLocation=\n");
@@ -84,6 +85,7 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
                                                {"RequestTimeout", "soon"},
                                                {"RequestTimeout", "-1"},
                                                {"TransferDeadline", "later"},
+                                               {"UpdateTls", "never"},
                                                {"ParallelRequests", "0"},
                                                {"ParallelRequests", "65"},
                                                {"ParallelRequests", "many"},

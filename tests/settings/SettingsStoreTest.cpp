@@ -51,6 +51,7 @@ AppSettings everyValueChanged() {
     s.failureWav = "/sounds/fail.wav";
     s.requestTimeout = "45";
     s.transferDeadline = "900";
+    s.updateTls = "require";
     s.indexNowKey = "5f2b0c8e9a7d4e1f";
     s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
     s.parallelRequests = "8";
@@ -98,6 +99,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "FailureWAV=/sounds/fail.wav\r\n"
                            "RequestTimeout=45\r\n"
                            "TransferDeadline=900\r\n"
+                           "UpdateTls=require\r\n"
                            "ParallelRequests=8\r\n"
                            "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
                            "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"

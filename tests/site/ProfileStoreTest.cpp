@@ -1,5 +1,7 @@
 #include "site/ProfileStore.h"
+#include "site/IniFile.h"
 #include "support/TempDir.h"
+#include "util/FileIo.h"
 
 #include <gtest/gtest.h>
 
@@ -166,8 +168,86 @@ TEST(ProfileStore, SaveAndRemoveKeepTheFourFilesInStep) {
     EXPECT_EQ(base.read("sites/tvxprofiles.tvx").find("[a]"), std::string::npos);
 
     store.remove("A", std::string("A"));
-    EXPECT_EQ(store.names(), std::vector<std::string>{"a"});
+    // "a" stays in the list file, but its record (the same section) is gone: it is no profile.
+    EXPECT_EQ(base.read("sites/tvxplist.tvx"), "a\r\n");
+    EXPECT_EQ(store.names(), std::vector<std::string>{});
     EXPECT_EQ(store.urls(), std::vector<std::string>{"http://www.example.org/shop"});
     EXPECT_EQ(store.profileforurl("http://moved.example"), "");
     EXPECT_EQ(base.read("sites/tvxprofiles.tvx"), ""); // the last section erased: rewritten empty
+}
+
+namespace {
+
+// Every name the list file holds, every address the address list holds and every index entry
+// leads to a record.
+void expectNothingPointsAtAMissingRecord(const ProfileStore& store) {
+    const IniFile profiles(store.file(ProfileStore::kProfilesFile));
+    const auto names = readLineList(store.file(ProfileStore::kNamesFile));
+    for (const std::string_view name : names.value_or(LineList{}))
+        EXPECT_TRUE(profiles.hasSection(name)) << "listed without a record: " << name;
+    const IniFile index(store.file(ProfileStore::kIndexFile));
+    for (const std::string& address : index.sectionNames())
+        EXPECT_TRUE(profiles.hasSection(index.readString(address, "profile", "")))
+            << "indexed without a record: " << address;
+    const auto urls = readLineList(store.file(ProfileStore::kUrlsFile));
+    for (const std::string_view address : urls.value_or(LineList{}))
+        EXPECT_TRUE(profiles.hasSection(store.profileforurl(std::string(address))))
+            << "listed address without a record: " << address;
+}
+
+// Runs `change` with the file `blocked` unwritable (a folder in its place), so that the change
+// stops right there, as a process killed just before that write would; then puts the file back
+// as it was. False when the change did not stop there: a folder reads as a missing file, and a
+// delete has nothing to write into a missing file, so it went on, as no killed process would.
+template <typename Change>
+bool stopBefore(const test::TempDir& base, const char* blocked, Change change) {
+    const auto path = base / blocked;
+    const std::optional<std::string> before = readFile(path);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    bool stopped = false;
+    try {
+        change();
+    } catch (const std::runtime_error&) {
+        stopped = true;
+    }
+    std::filesystem::remove(path);
+    if (before)
+        writeFileAtomic(path, *before);
+    return stopped;
+}
+
+} // namespace
+
+// A save or a delete killed between any two of its four writes leaves no name or address that
+// points at a missing record.
+TEST(ProfileStore, AKillBetweenAnyTwoWritesLeavesNothingPointingAtAMissingRecord) {
+    SiteRecord other = sampleSite();
+    other.url2 = "other.example";
+    other.updateUrl();
+    for (const char* blocked : {ProfileStore::kProfilesFile, ProfileStore::kIndexFile,
+                                ProfileStore::kUrlsFile, ProfileStore::kNamesFile}) {
+        SCOPED_TRACE(blocked);
+        test::TempDir base;
+        const ProfileStore store(base.path());
+        store.save("first", sampleSite());
+        EXPECT_TRUE(stopBefore(base, blocked, [&] { store.save("second", other); }));
+        expectNothingPointsAtAMissingRecord(store);
+
+        store.save("second", other);
+        if (stopBefore(base, blocked, [&] { store.remove("second", std::string("second")); }))
+            expectNothingPointsAtAMissingRecord(store);
+    }
+}
+
+// A name left in the list without its record (by an older version killed half way) is not
+// offered: the list reads as if it were not there, and the next save drops it for good.
+TEST(ProfileStore, AListedNameWithoutItsRecordReadsAsAbsent) {
+    test::TempDir base;
+    const ProfileStore store(base.path());
+    store.save("kept", sampleSite());
+    base.write("sites/tvxplist.tvx", "ghost\r\nkept\r\n");
+    EXPECT_EQ(store.names(), std::vector<std::string>{"kept"});
+    store.save("new", sampleSite());
+    EXPECT_EQ(base.read("sites/tvxplist.tvx"), "kept\r\nnew\r\n");
 }

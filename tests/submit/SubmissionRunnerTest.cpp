@@ -142,6 +142,8 @@ TEST_F(SubmissionRunnerTest, IndexNowEnginesPostTheSiteAsJsonBesideFormEngines) 
     server.answer("/indexnow", accepted);
     test::TestAnswer forbidden;
     forbidden.status = 403;
+    forbidden.contentType = "application/json";
+    forbidden.pieces = {R"({"errorCode":"UserForbiddedToAccessSite","message":"No."})"};
     server.answer("/bing", forbidden);
     engine("Form", "/ok");
     ErrorLog().clear();
@@ -169,7 +171,8 @@ TEST_F(SubmissionRunnerTest, IndexNowEnginesPostTheSiteAsJsonBesideFormEngines) 
     EXPECT_NE(dir.read("error.log")
                   .find("Error   : 403 Forbidden: the key file at http://www.example.com/" + key +
                         ".txt is missing or holds another key; publish the key of IndexNowKey "
-                        "there (Save Key File, then Check Key File) Site Name: Microsoft Bing\r\n"
+                        "there (Save Key File, then Check Key File); the endpoint said: "
+                        "\"UserForbiddedToAccessSite: No.\" Site Name: Microsoft Bing\r\n"
                         "URL     : https://www.bing.com/\r\nMethod  : POST\r\nAction  : " +
                         server.url("/bing") + "\r\n"),
               std::string::npos)

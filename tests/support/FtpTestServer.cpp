@@ -13,7 +13,7 @@ from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-folder, root, user, password, speed = sys.argv[1:6]
+folder, root, user, password, speed, security = sys.argv[1:7]
 logging.basicConfig(level=logging.INFO, stream=sys.stderr)
 
 def extra_names():
@@ -37,7 +37,18 @@ class Dropping:
             return self.parts.pop()
         raise RuntimeError('the test server drops the data connection')
 
-class Handler(FTPHandler):
+Base = FTPHandler
+if security == 'tls':
+    import subprocess
+    from pyftpdlib.handlers import TLS_FTPHandler
+    cert = os.path.join(folder, 'cert.pem')
+    subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
+                    '-keyout', cert, '-out', cert, '-subj', '/CN=127.0.0.1',
+                    '-addext', 'subjectAltName=IP:127.0.0.1'], check=True, capture_output=True)
+    TLS_FTPHandler.certfile = cert
+    Base = TLS_FTPHandler
+
+class Handler(Base):
     abstracted_fs = ListingFS
     banner = 'Torvane test FTP server ready.'
     def ftp_RETR(self, file):
@@ -78,9 +89,13 @@ server.serve_forever()
 
 } // namespace
 
-FtpTestServer::FtpTestServer(Speed speed)
+FtpTestServer::FtpTestServer(Speed speed, Security security)
     : server_("FTP test server (pyftpdlib)", kServerScript,
-              {root_.path().string(), kUser, kPassword, speed == Speed::Slow ? "slow" : "normal"}) {
+              {root_.path().string(), kUser, kPassword, speed == Speed::Slow ? "slow" : "normal",
+               security == Security::Tls ? "tls" : "plain"}) {}
+
+std::filesystem::path FtpTestServer::certificate() const {
+    return server_.folder() / "cert.pem";
 }
 
 std::string FtpTestServer::address() const {

@@ -17,15 +17,18 @@ namespace torvane::test {
 //  - a file whose name starts with "broken" is sent half and then the server drops the data
 //    connection ("426 ... transfer aborted");
 //  - `listAlso` adds names to every listing that no file behind it could have ("a/b", "..").
-// A slow server sends file data at about 32 KB a second.
+// A slow server sends file data at about 32 KB a second. A TLS server offers AUTH TLS with a
+// certificate of its own for 127.0.0.1 (`certificate()`, to be trusted through CURL_CA_BUNDLE).
 class FtpTestServer {
 public:
     static constexpr const char* kUser = "torvane";
     static constexpr const char* kPassword = "upd4te-s3cret";
 
     enum class Speed { Normal, Slow };
+    enum class Security { Plain, Tls };
 
-    explicit FtpTestServer(Speed speed = Speed::Normal);
+    explicit FtpTestServer(Speed speed = Speed::Normal, Security security = Security::Plain);
+    std::filesystem::path certificate() const;
 
     int port() const { return server_.port(); }
     // "127.0.0.1:PORT", the form of the Host setting.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <regex>
 
 namespace torvane {
 namespace {
@@ -124,6 +126,10 @@ TEST_F(DataUpdateTest, DownloadsEveryListedFileOverOneSessionAndLogsOff) {
     EXPECT_EQ(view.count("TRANSFER END."), 3);
     EXPECT_TRUE(view.has("CLIENT: QUIT"));
     EXPECT_EQ(view.count("EXCEPTION: "), 0);
+    // libcurl's remarks are kept, but none that shows one of its memory addresses.
+    const std::regex address("0x[0-9a-fA-F]{6,}");
+    for (const std::string& line : view.trace)
+        EXPECT_FALSE(std::regex_search(line, address)) << line;
 
     EXPECT_EQ(view.files,
               (std::vector<std::string>{"Alta Vista.tvx", "sites.tvx", "tvversion.tvx"}));
@@ -154,7 +160,9 @@ TEST_F(DataUpdateTest, EmptyListingDownloadsNothingAndCompletes) {
     EXPECT_EQ(view.closes, 1);
 }
 
-TEST_F(DataUpdateTest, FailedLogonGoesToTheTraceAndTheUpdateEndsAsComplete) {
+// A failed logon is a failed update: the trace says why, and so does a message box, and the
+// window does not claim the update complete.
+TEST_F(DataUpdateTest, FailedLogonGoesToTheTraceAndIsShownAsAFailure) {
     server.put("sites.tvx", "new\r\n");
     struct Case {
         const char* what;
@@ -169,15 +177,19 @@ TEST_F(DataUpdateTest, FailedLogonGoesToTheTraceAndTheUpdateEndsAsComplete) {
         view.box.server = c.server;
         view.box.password = c.password;
         view.closes = 0;
-        EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Completed);
+        host.errors.clear();
+        EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Failed);
         EXPECT_EQ(view.count("EXCEPTION: "), 1) << view.all();
         EXPECT_EQ(view.count(c.exception), 1) << view.all();
         EXPECT_TRUE(view.files.empty());
         EXPECT_FALSE(exists("sites.tvx"));
         EXPECT_EQ(view.display.total, 0);
-        EXPECT_EQ(view.display.heading, "Datafile Update Complete");
+        EXPECT_EQ(view.display.heading, "Torvane Datafile Update");
         EXPECT_EQ(view.closes, 1);
-        EXPECT_TRUE(host.errors.empty());
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_TRUE(host.errors[0].starts_with("The data update failed: " +
+                                               std::string(c.exception).substr(11)))
+            << host.errors[0];
     }
 }
 
@@ -208,11 +220,11 @@ TEST_F(DataUpdateTest, AServerThatNeverAnswersIsGivenUpAfterTheStallTimeOrTheDea
         const auto took = std::chrono::steady_clock::now() - started;
         setTransferLimits(saved);
 
-        EXPECT_EQ(ending, DataUpdate::Ending::Completed);
+        EXPECT_EQ(ending, DataUpdate::Ending::Failed);
         EXPECT_EQ(view.count(error), 1) << view.all();
         EXPECT_GE(took, 900ms);
         EXPECT_LT(took, 10s);
-        EXPECT_EQ(view.display.heading, "Datafile Update Complete");
+        EXPECT_NE(view.display.heading, "Datafile Update Complete");
     }
 }
 
@@ -298,6 +310,24 @@ TEST(UpdateAccount, AHostsFileWithoutAnAccountOnEitherSideIsTakenAsItCame) {
     EXPECT_EQ(keepLocalUpdateAccount(bytes, std::string("[Other]\r\na=b\r\n")), bytes);
 }
 
+// A name as long as a file's can be is fetched; a longer one, which no file here can have, is
+// passed over and the files after it still come.
+TEST_F(DataUpdateTest, LongNamesAreFetchedAndNamesTooLongForAFileAreSkipped) {
+    const std::string longest = std::string(251, 'a') + ".tvx";
+    const std::string tooLong = std::string(296, 'b') + ".tvx";
+    server.put(longest, "longest\r\n");
+    server.put("c.tvx", "c\r\n");
+    server.listAlso({tooLong});
+
+    EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Completed) << view.all();
+    EXPECT_EQ(local(longest), "longest\r\n");
+    EXPECT_EQ(local("c.tvx"), "c\r\n");
+    EXPECT_TRUE(view.has("Not downloaded: \"" + tooLong + "\" is too long for a file name here"))
+        << view.all();
+    EXPECT_EQ(dataFiles(), (std::vector<std::string>{longest, "c.tvx"}));
+    EXPECT_TRUE(host.errors.empty());
+}
+
 TEST(PlainFileName, AcceptsOnlyOneNameInsideTheFolder) {
     for (const char* good : {"sites.tvx", "Alta Vista.tvx", "a..b", ".hidden", "x~"})
         EXPECT_TRUE(isPlainFileName(good)) << good;
@@ -314,7 +344,7 @@ TEST_F(DataUpdateTest, ListingOfMoreThanTheLimitIsRefusedWhole) {
         names.push_back("engine" + std::to_string(i) + ".tvx");
     server.listAlso(names);
 
-    EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Completed);
+    EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Failed);
     EXPECT_TRUE(view.has("EXCEPTION: 154: The listing holds more than 10000 entries"))
         << view.trace.back();
     EXPECT_TRUE(view.files.empty());
@@ -334,6 +364,62 @@ TEST_F(DataUpdateTest, FileLargerThanTheLimitIsNotWrittenAndTheUpdateGoesOn) {
     EXPECT_EQ(local("big.tvx"), "old big\r\n");
     EXPECT_EQ(local("small.tvx"), "small\r\n");
     EXPECT_TRUE(host.errors.empty());
+}
+
+// A folder in the listing is no file to fetch: the server refuses it (550), and the update passes
+// it over and goes on, as it does a file too large.
+TEST_F(DataUpdateTest, AListedFolderIsPassedOverAndTheNextFileStillComes) {
+    server.put("a-folder/inner.tvx", "not here\r\n");
+    server.put("b.tvx", "b\r\n");
+
+    EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Completed) << view.all();
+    EXPECT_TRUE(view.has("Not downloaded: \"a-folder\": The file does not exist")) << view.all();
+    EXPECT_EQ(local("b.tvx"), "b\r\n");
+    EXPECT_EQ(dataFiles(), std::vector<std::string>{"b.tvx"});
+    EXPECT_EQ(view.display.done, 2);
+    EXPECT_TRUE(host.errors.empty());
+}
+
+// UpdateTls=require: a server that does not offer TLS never hears the user name or password.
+TEST_F(DataUpdateTest, RequiredTlsRefusesAServerWithoutItBeforeTheLogon) {
+    server.put("sites.tvx", "new\r\n");
+    update.setTlsRequired(true);
+    EXPECT_EQ(update.startUpdate(), DataUpdate::Ending::Failed);
+    EXPECT_TRUE(view.has("CLIENT: AUTH TLS")) << view.all();
+    EXPECT_EQ(view.count("CLIENT: USER"), 0) << view.all();
+    EXPECT_EQ(view.count("CLIENT: PASS"), 0);
+    EXPECT_FALSE(exists("sites.tvx"));
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("UpdateTls=require"), std::string::npos) << host.errors[0];
+}
+
+// With TLS, both in try and in require, the data connections are protected too: PROT P is asked
+// for and granted before any of them opens. (The test server's own TLS data connections fail
+// against this libcurl, so the dialogue is what is checked, not the files.)
+TEST(DataUpdateTls, ALogonOverTlsProtectsTheDataConnectionsToo) {
+    FtpTestServer server(FtpTestServer::Speed::Normal, FtpTestServer::Security::Tls);
+    ::setenv("CURL_CA_BUNDLE", server.certificate().c_str(), 1);
+    for (const bool required : {false, true}) {
+        SCOPED_TRACE(required ? "require" : "try");
+        test::TempDir base;
+        test::ScriptedHost host;
+        RecordingView view;
+        view.box.server = server.address();
+        view.box.user = FtpTestServer::kUser;
+        view.box.password = FtpTestServer::kPassword;
+        DataUpdate update(base.path(), host, view);
+        update.setTlsRequired(required);
+        update.startUpdate();
+        const auto at = [&](std::string_view line) {
+            return std::find(view.trace.begin(), view.trace.end(), line) - view.trace.begin();
+        };
+        EXPECT_LT(at("SERVER: 234 AUTH SSL successful."), at("CLIENT: USER torvane")) << view.all();
+        EXPECT_LT(at("CLIENT: USER torvane"), at("CLIENT: PROT P"));
+        EXPECT_LT(at("CLIENT: PROT P"), at("SERVER: 200 Protection set to Private"));
+        EXPECT_LT(at("SERVER: 200 Protection set to Private"), at("CLIENT: EPSV"));
+        EXPECT_LT(at("CLIENT: EPSV"), static_cast<long>(view.trace.size()));
+    }
+    ::unsetenv("CURL_CA_BUNDLE");
 }
 
 TEST_F(DataUpdateTest, ManualPanelChangesDirectoryListsAndDownloads) {

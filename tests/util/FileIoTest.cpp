@@ -86,6 +86,25 @@ TEST(FileIo, TheNextWriteRemovesTemporariesOfKilledWriters) {
     EXPECT_EQ(dir.read("tvxurls.tvx"), "new");
 }
 
+// Any name a file can have can be written: the temporary's longer name is cut to fit, and a
+// killed writer's temporary of such a name is still found and removed.
+TEST(FileIo, NamesUpToTheLongestAFileCanHaveAreWritten) {
+    test::TempDir dir;
+    const std::string killed = std::to_string(endedProcess());
+    for (const size_t length : {size_t{230}, size_t{238}, size_t{250}, size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".tvx";
+        const std::string stale = "." + name.substr(0, 233) + "." + killed + ".a1B2c3.tmp";
+        ASSERT_LE(stale.size(), 255u);
+        dir.write(stale, "stale");
+        writeFileAtomic(dir / name, "first");
+        writeFileAtomic(dir / name, "second");
+        EXPECT_EQ(dir.read(name), "second");
+        EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{name});
+        std::filesystem::remove(dir / name);
+    }
+}
+
 } // namespace
 
 // Only regular files are read: a folder or a pipe under a data file's name reads as missing, and

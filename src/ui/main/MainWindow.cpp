@@ -158,6 +158,7 @@ void TForm1::loadSettings() {
         pageBuilder_->setForward(loaded.pbForward);
         requestTimeout_ = loaded.requestTimeout;
         transferDeadline_ = loaded.transferDeadline;
+        updateTls_ = loaded.updateTls;
         setTransferLimits(transferLimitsFor(loaded));
     } catch (const std::exception& error) {
         host_.showError(error.what());
@@ -200,6 +201,7 @@ AppSettings TForm1::settings() const {
     result.pbForward = pageBuilder_->forward();
     result.requestTimeout = requestTimeout_;
     result.transferDeadline = transferDeadline_;
+    result.updateTls = updateTls_;
     return result;
 }
 
@@ -286,6 +288,9 @@ void TForm1::showContextHelp(const QWidget* focused) {
 
 void TForm1::UpdatebtnClick() {
     Tftpform form(baseDir_, host_, this);
+    AppSettings tls;
+    tls.updateTls = updateTls_;
+    form.dataUpdate().setTlsRequired(updateTlsRequired(tls));
     form.exec();
 }
 

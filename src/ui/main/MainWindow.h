@@ -150,10 +150,11 @@ private:
     QPointer<Tdebugfrm> lastDebugWindow_;
     QPointer<Tautobatch> autobatch_;
     bool submitEntryHeld_ = false;
-    // RequestTimeout and TransferDeadline have no control: the window keeps the stored texts
-    // and writes them back.
+    // RequestTimeout, TransferDeadline and UpdateTls have no control: the window keeps the stored
+    // texts and writes them back.
     std::string requestTimeout_ = torvane::AppSettings{}.requestTimeout;
     std::string transferDeadline_ = torvane::AppSettings{}.transferDeadline;
+    std::string updateTls_ = torvane::AppSettings{}.updateTls;
 };
 
 } // namespace torvane::ui

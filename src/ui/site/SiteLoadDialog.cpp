@@ -52,8 +52,8 @@ Tsiteload::Tsiteload(TForm1* form)
 
 void Tsiteload::showEvent(QShowEvent* event) {
     const ProfileStore store(form_->baseDir());
-    if (auto names = readLineList(store.file(ProfileStore::kNamesFile)))
-        toloadlist_->setItems(qsList(*names));
+    if (std::filesystem::exists(store.file(ProfileStore::kNamesFile)))
+        toloadlist_->setItems(qsList(store.names()));
     if (auto addresses = readLineList(store.file(ProfileStore::kUrlsFile))) {
         urls_->clear();
         urls_->addItems(qsList(*addresses));

@@ -55,8 +55,8 @@ void Tsitesave::loadLists() {
         webtext_->clear();
         webtext_->addItems(qsList(*urls));
     }
-    if (auto names = readLineList(store.file(ProfileStore::kNamesFile)))
-        profiles_->setItems(qsList(*names));
+    if (std::filesystem::exists(store.file(ProfileStore::kNamesFile)))
+        profiles_->setItems(qsList(store.names()));
 }
 
 void Tsitesave::BitBtn1Click() {

@@ -140,6 +140,7 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
     SettingsStore store(config_.path() / "Software/Quillon/Torvane.ini");
     store.writeString(SettingsStore::kSubkey, "RequestTimeout", "45");
     store.writeString(SettingsStore::kSubkey, "TransferDeadline", "0");
+    store.writeString(SettingsStore::kSubkey, "UpdateTls", "require");
     {
         Window window(base.path());
         window->FormCreate();
@@ -167,6 +168,7 @@ void MainWindowTest::closeSavesAndTheNextStartRestores() {
         QCOMPARE(window.messages, QStringList());
     }
     QCOMPARE(store.load().requestTimeout, std::string("45"));
+    QCOMPARE(store.load().updateTls, std::string("require"));
     QCOMPARE(store.load().transferDeadline, std::string("0"));
     // The description is kept as one line: each memo line followed by a blank.
     site.desc = "first second ";
