@@ -1,5 +1,6 @@
 // torvane check-site: the listing check, opening an engine's own search in the browser.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "ranking/RankQueries.h"
@@ -29,8 +30,9 @@ int runCheckSite(const CLI::App& command, const CheckSiteOptions& options) {
                               "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL NetFind, Lycos, "
                               "Excite, HotBot, WebCrawler.");
 
-    const SearchHosts hosts =
-        SearchHosts::load(std::filesystem::current_path(), SearchHosts::kSearchSection);
+    if (dataMissing())
+        return kExitFailed;
+    const SearchHosts hosts = SearchHosts::load(baseDirectory(), SearchHosts::kSearchSection);
     const std::string address = listingCheckAddress(hosts, *engine, options.text);
     std::cout << address << std::endl;
     if (!options.printOnly) {

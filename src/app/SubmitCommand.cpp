@@ -1,5 +1,6 @@
 // torvane submit: the whole submission run, headless, in the current directory.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleRun.h"
@@ -48,7 +49,9 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         return kExitUsage;
     }
 
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
 
     // Every name is checked before the first request: a typo found only after other engines
     // were sent would leave a half-done run to be repeated.
@@ -96,6 +99,27 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         engines = makeEngineList(named);
     }
 
+    // The run would pass over an entry without a saved profile that is not the site then
+    // current (it would go out with another site's data); a script is told before anything is
+    // sent. The current site follows the profiles loaded on the way, as in the run.
+    std::vector<std::string> unsaved;
+    const ProfileStore store(baseDir);
+    std::string current = site.url;
+    for (const std::string& entry : sites.entries()) {
+        if (const std::string profile = store.profileforurl(entry); !profile.empty())
+            current = store.readprofile(profile).record.url;
+        else if (entry != current)
+            unsaved.push_back(entry);
+    }
+    if (!unsaved.empty()) {
+        std::string names;
+        for (const std::string& entry : unsaved)
+            names += (names.empty() ? "" : ", ") + entry;
+        std::cerr << "torvane submit: no saved profile for " << names
+                  << ": it would be sent with another site's data; nothing was sent.\n";
+        return kExitFailed;
+    }
+
     return runSubmission(baseDir, site, sites.entries(), engines);
 }
 
@@ -130,7 +154,8 @@ const CommandRegistration registration{{
      "stored settings (proxy, automatic reports and mail, sounds).",
      "0  the run completed and every engine took every site\n"
      "1  an engine failed or was skipped (the run goes on to its end), there was\n"
-     "   no site to submit, or the run stopped (the message says why)\n"
+     "   no site to submit, a site other than the current one has no saved\n"
+     "   profile (nothing is sent), or the run stopped (the message says why)\n"
      "2  a wrong command line, or an engine name that is not in the catalogue\n"
      "130  Ctrl-C cancelled it",
      "submit --site https://www.example.com/ --engines IndexNow"},

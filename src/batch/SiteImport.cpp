@@ -1,6 +1,7 @@
 #include "batch/SiteImport.h"
 
 #include "batch/BatchFolder.h"
+#include "site/IniFile.h"
 #include "site/ProfileStore.h"
 
 namespace torvane {
@@ -15,6 +16,21 @@ std::vector<ImportFile> SiteImport::savesite(const std::vector<std::string>& nam
     imported.reserve(names.size());
     for (const std::string& name : names) {
         ImportFile file = folder.read(name);
+        show(file.site);
+        if (!file.profile.empty())
+            store.save(file.profile, file.site);
+        imported.push_back(std::move(file));
+    }
+    return imported;
+}
+
+std::vector<ImportFile> SiteImport::savefiles(const std::vector<std::filesystem::path>& files,
+                                              const ShowSite& show) const {
+    const ProfileStore store(baseDir_);
+    std::vector<ImportFile> imported;
+    imported.reserve(files.size());
+    for (const std::filesystem::path& path : files) {
+        ImportFile file = ImportFile::read(IniFile(path));
         show(file.site);
         if (!file.profile.empty())
             store.save(file.profile, file.site);
