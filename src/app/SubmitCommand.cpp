@@ -27,6 +27,7 @@ struct SubmitOptions {
     std::vector<std::string> engines;
     bool major = false;
     bool all = false;
+    bool quiet = false;
 };
 
 bool check(const SubmitOptions& options) {
@@ -120,7 +121,7 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         return kExitFailed;
     }
 
-    return runSubmission(baseDir, site, sites.entries(), engines);
+    return runSubmission(baseDir, site, sites.entries(), engines, options.quiet);
 }
 
 void define(CLI::App& command) {
@@ -142,6 +143,9 @@ void define(CLI::App& command) {
         ->allow_extra_args(false);
     command.add_flag("--major", options->major, "The ten major engines");
     command.add_flag("--all", options->all, "Every engine of the catalogue");
+    command.add_flag("--quiet", options->quiet,
+                     "Print only failures, skips and errors: no\n"
+                     "progress, no summary");
     runs(command, [&command, options] { return runSubmit(command, *options); });
 }
 
@@ -149,7 +153,10 @@ const CommandRegistration registration{{
     {"submit", "Submits sites to engines and prints each outcome",
      "submit [--site ADDRESS]... [--list NAME]...\n"
      "       (--engines NAME,NAME... | --major | --all)",
-     "Submits sites to engines, one request per engine, and prints each outcome.\n"
+     "Submits sites to engines, one request per engine, and prints each outcome\n"
+     "(with several sites, each line starts with the site's address). On a terminal\n"
+     "a progress line shows the site, the engine and the time; a summary line of the\n"
+     "counts (and where the reports went) ends the run on standard error.\n"
      "A saved profile for an address is loaded before it is submitted. Honours the\n"
      "stored settings (proxy, automatic reports and mail, sounds).",
      "0  the run completed and every engine took every site\n"

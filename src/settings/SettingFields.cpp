@@ -1,5 +1,6 @@
 #include "settings/SettingFields.h"
 
+#include "net/SmtpMessage.h"
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 
@@ -15,6 +16,10 @@ bool acceptsParallel(std::string_view text) {
     return parallelRequestsCount(text).has_value();
 }
 
+bool acceptsSmtpSecurity(std::string_view text) {
+    return parseSmtpSecurity(text).has_value();
+}
+
 // The proxy port as start-up reads it (decimal or 0x hexadecimal), and a port: a value outside
 // 0-65535 would only fail later, at the first request through the proxy.
 bool acceptsPort(std::string_view text) {
@@ -27,6 +32,13 @@ bool acceptsTlsChoice(std::string_view text) {
 }
 
 } // namespace
+
+std::string SettingField::shownText(const AppSettings& settings) const {
+    std::string value = text(settings);
+    if (secret && !value.empty())
+        return "********";
+    return value;
+}
 
 std::string SettingField::text(const AppSettings& settings) const {
     if (const auto* flag = std::get_if<FlagMember>(&member))
@@ -66,6 +78,9 @@ const std::vector<SettingField>& settingFields() {
          "a whole number from 1 to 64"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
+        {"SmtpSecurity", &AppSettings::smtpSecurity, acceptsSmtpSecurity, "none, starttls or tls"},
+        {"SmtpUser", &AppSettings::smtpUser},
+        {"SmtpPassword", &AppSettings::smtpPassword, nullptr, {}, true},
     };
     return fields;
 }

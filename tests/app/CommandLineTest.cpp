@@ -328,4 +328,29 @@ TEST_F(CommandLineTest, ASiteWithoutAProfileIsNotSentWithAnothersData) {
             {}}});
 }
 
+TEST_F(CommandLineTest, RunOutputNamesSitesEndsWithASummaryAndQuietLeavesFailures) {
+    engines({{"Acme Search", "/ok"}, {"Beta", "/missing"}});
+    for (const char* host : {"saved.example/", "other.example/"}) {
+        SiteRecord saved;
+        saved.url1 = "http://";
+        saved.url2 = host;
+        saved.updateUrl();
+        ProfileStore(base()).save(host, saved);
+    }
+    const auto two = run({"submit", "--site", "http://saved.example/", "--site",
+                          "http://other.example/", "--engines", "Acme Search"});
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_EQ(two.out, "http://other.example/: Submitted: Acme Search\n"
+                       "http://saved.example/: Submitted: Acme Search\nSubmission Complete.\n");
+    // No prompt to connect, no progress line on a pipe: the summary alone.
+    EXPECT_TRUE(two.err.starts_with("2 submitted, 0 failed, 0 skipped; 2 sites; ")) << two.err;
+    EXPECT_EQ(std::count(two.err.begin(), two.err.end(), '\n'), 1) << two.err;
+
+    const auto quiet = run(
+        {"submit", "--quiet", "--site", "http://saved.example/", "--engines", "Acme Search,Beta"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.out, "Failed: Beta: 151: 404 Not Found\n");
+    EXPECT_EQ(quiet.err, "");
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QPlainTextEdit;
@@ -63,6 +64,9 @@ private:
     QLineEdit* proxyport_;
     QSpinBox* parallelrequests_;
     QLineEdit* smtpserv_;
+    QComboBox* smtpsecurity_;
+    QLineEdit* smtpuser_;
+    QLineEdit* smtppassword_;
     QLineEdit* fromaddr_;
     QLineEdit* emailfrom_;
     QLineEdit* emailsubj_;
