@@ -21,8 +21,9 @@ protected:
     test::TempDir dir;
 
     Result run(const std::vector<std::string>& args) {
-        std::string command =
-            "XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" + TORVANE_BINARY + "' settings";
+        std::string command = "XDG_CONFIG_HOME='" + (dir / "config").string() +
+                              "' TORVANE_BASE_DIR='" + dir.path().string() + "' '" +
+                              TORVANE_BINARY + "' settings";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
