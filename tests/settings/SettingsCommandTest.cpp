@@ -25,7 +25,8 @@ protected:
     Result run(const std::vector<std::string>& args, const std::string& input = "") {
         dir.write("in", input);
         std::string command = "<'" + (dir / "in").string() + "' XDG_CONFIG_HOME='" +
-                              (dir / "config").string() + "' '" + TORVANE_BINARY + "' settings";
+                              (dir / "config").string() + "' TORVANE_BASE_DIR='" +
+                              dir.path().string() + "' '" + TORVANE_BINARY + "' settings";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
