@@ -35,7 +35,7 @@ bool found(const RankEngine& engine) {
 
 void writeRankingReport(Host& host, const std::filesystem::path& file,
                         const std::vector<std::string>& lines, const char* confirmation) {
-    writeFileAtomic(file, joinReportLines(lines));
+    writeChosenFile(file, joinReportLines(lines));
     host.showMessage(confirmation);
 }
 
