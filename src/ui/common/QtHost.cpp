@@ -58,6 +58,7 @@ void QtHost::showMessage(const QString& title, const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, window_);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -68,6 +69,9 @@ void QtHost::showError(const std::string& text) {
     }
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), qs(text),
                     QMessageBox::Ok, window_);
+    // Errors carry servers' and files' text: shown as the characters they are, never as markup
+    // (a status line holding a link would otherwise put a live link in the box).
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -76,6 +80,7 @@ bool QtHost::askYesNo(const std::string& text) {
         return questionSink_(qs(text));
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), qs(text),
                     QMessageBox::Yes | QMessageBox::No, window_);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
 

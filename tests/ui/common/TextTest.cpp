@@ -12,7 +12,9 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -52,6 +54,7 @@ private slots:
     void typographicTextIsStoredAsItsCodePageBytes();
     void everyBoxRefusesWhatTheCodePageCannotHold();
     void browserAddressKeepsTheTypedBytes();
+    void serverTextInAMessageBoxIsShownAsText();
 
 private:
     ConfigHome config_;
@@ -165,6 +168,42 @@ void TextTest::browserAddressKeepsTheTypedBytes() {
                                     "5&t=a%20b");
     QVERIFY(url.isValid());
     QCOMPARE(url.toEncoded(), QByteArray("http://search.example/q?s=caf%E9%20%805&t=a%20b"));
+}
+
+// A result server's status line is text: the message box (the rank check's "Error   : " box, any
+// error) shows its characters, markup included, with no live link and its three spaces kept.
+void TextTest::serverTextInAMessageBoxIsShownAsText() {
+    const std::string hostile = R"(500 <a href="http://evil.example/">Click here</a>)";
+    ui::QtHost host;
+    struct Shown {
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        int width = 0;
+    };
+    const auto show = [&](const std::function<void()>& open) {
+        Shown shown;
+        whenModal<QMessageBox>([&shown](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            QVERIFY(label);
+            shown = {label->text(), label->textFormat(), label->sizeHint().width()};
+            box->accept();
+        });
+        open();
+        return shown;
+    };
+    for (const bool asError : {false, true}) {
+        const auto open = [&](const std::string& text) {
+            return show([&] { asError ? host.showError(text) : host.showMessage(text); });
+        };
+        const Shown threeSpaces = open("Error   : " + hostile);
+        const Shown oneSpace = open("Error : " + hostile);
+        QCOMPARE(threeSpaces.text, qs("Error   : " + hostile));
+        QCOMPARE(threeSpaces.format, Qt::PlainText);
+        // Shown as text, the markup takes room and so do the two spaces more.
+        QVERIFY2(threeSpaces.width > oneSpace.width, "the spaces were collapsed");
+        const Shown linkOnly = open("Click here");
+        QVERIFY2(oneSpace.width > 3 * linkOnly.width, "the markup was not shown");
+    }
 }
 
 QTEST_MAIN(TextTest)
