@@ -5,6 +5,8 @@
 #include "batch/BatchFolder.h"
 #include "batch/SiteImport.h"
 #include "batch/SitesToSubmit.h"
+#include "site/ProfileStore.h"
+#include "util/Printable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -41,6 +43,10 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
     SiteRecord shown;
     const std::vector<ImportFile> imported = SiteImport(baseDir).savesite(
         folder.inListOrder(options.names), [&shown](const SiteRecord& site) { shown = site; });
+    for (const std::string& warning : importWarnings(imported))
+        std::cerr << "torvane import: warning: " << printable(warning) << "\n";
+    // The last file's site is the current site, as the window's Site Data tab shows it.
+    ProfileStore(baseDir).writeLastSite(shown);
     if (!submit) {
         std::cout << SiteImport::kSavedMessage << "\n";
         return kExitOk;

@@ -23,6 +23,20 @@ std::vector<ImportFile> SiteImport::savesite(const std::vector<std::string>& nam
     return imported;
 }
 
+std::vector<std::string> importWarnings(const std::vector<ImportFile>& imported) {
+    std::vector<std::string> warnings;
+    for (const ImportFile& file : imported) {
+        if (!file.isText)
+            warnings.push_back(
+                file.name +
+                " is not a text file; it was read as a site of defaults and not saved.");
+        else if (!file.hasSection)
+            warnings.push_back(file.name + " has no [" + ImportFile::kSection +
+                               "] section; it was read as a site of defaults and not saved.");
+    }
+    return warnings;
+}
+
 std::vector<std::string> addressesToSubmit(const std::vector<ImportFile>& imported) {
     std::vector<std::string> addresses;
     for (const ImportFile& file : imported)
