@@ -1,7 +1,6 @@
 #include "ui/common/QtHost.h"
 
 #include "ui/common/Text.h"
-#include "util/PercentEncoding.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -152,11 +151,9 @@ void QtHost::playInformationSound() {
 
 QUrl browserUrl(const std::string& address) {
     // The address is bytes of the code page, as typed (a search text of the Search tab, say):
-    // bytes outside printable ASCII travel as %XX of the byte itself, as a browser given those
-    // bytes would send them, rather than being read as UTF-8 and lost.
-    const std::string encoded = percentEncodeUnprintable(address);
-    return QUrl::fromEncoded(QByteArray(encoded.data(), qsizetype(encoded.size())),
-                             QUrl::TolerantMode);
+    // the browser is handed its text, so that "é" goes out as today's engines read it, UTF-8
+    // (%C3%A9), not as the code page's byte; escapes already in the address stay as they are.
+    return QUrl(qs(address), QUrl::TolerantMode);
 }
 
 void QtHost::openBrowser(const std::string& url) {

@@ -162,12 +162,14 @@ void TextTest::everyBoxRefusesWhatTheCodePageCannotHold() {
 }
 
 void TextTest::browserAddressKeepsTheTypedBytes() {
-    // A search text typed with "é" and "€" reaches the browser as those code-page bytes, not as
-    // UTF-8's replacement character; an address already escaped stays as it is.
+    // A search text typed with "é" and "€" (code-page bytes E9 and 80) reaches the browser as
+    // that text, which it sends as UTF-8, as today's engines read it, and as torvane check-site
+    // sends it; an address already escaped stays as it is.
     const QUrl url = ui::browserUrl("http://search.example/q?s=caf\xe9 \x80"
                                     "5&t=a%20b");
     QVERIFY(url.isValid());
-    QCOMPARE(url.toEncoded(), QByteArray("http://search.example/q?s=caf%E9%20%805&t=a%20b"));
+    QCOMPARE(url.toEncoded(),
+             QByteArray("http://search.example/q?s=caf%C3%A9%20%E2%82%AC5&t=a%20b"));
 }
 
 // A result server's status line is text: the message box (the rank check's "Error   : " box, any
