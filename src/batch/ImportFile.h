@@ -3,6 +3,7 @@
 #include "site/SiteRecord.h"
 
 #include <string>
+#include <string_view>
 
 namespace torvane {
 
