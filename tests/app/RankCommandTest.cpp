@@ -218,7 +218,9 @@ TEST_F(CheckSiteCommandTest, PrintsAndOpensTheAddressWithTheTextAsGiven) {
 // The Search tab's captions name engines too, and letters beyond ASCII reach the browser as
 // UTF-8, as the window hands them over: "café" is caf%C3%A9 from both.
 TEST_F(CheckSiteCommandTest, TakesTheSearchTabsCaptionsAndHandsTheTextOverAsUtf8) {
-    const auto opened = test::runTorvane({"check-site", "hot bot", "caf\xc3\xa9 \xe2\x82\xac5"},
+    const auto opened = test::runTorvane({"check-site", "hot bot",
+                                          "caf\xc3\xa9 \xe2\x82\xac"
+                                          "5"},
                                          dir / "base", withOpener());
     EXPECT_EQ(opened.exitCode, 0) << opened.err;
     const std::string address = "http://hotbot.test/hResult.html/?SM=MC&MT=caf%C3%A9 %E2%82%AC5"

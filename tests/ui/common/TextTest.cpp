@@ -175,36 +175,27 @@ void TextTest::browserAddressKeepsTheTypedBytes() {
 // A result server's status line is text: the message box (the rank check's "Error   : " box, any
 // error) shows its characters, markup included, with no live link and its three spaces kept.
 void TextTest::serverTextInAMessageBoxIsShownAsText() {
-    const std::string hostile = R"(500 <a href="http://evil.example/">Click here</a>)";
+    const QString hostile = qs(R"(Error   : 500 <a href="http://evil.example/">Click here</a>)");
+    // Left to guess, Qt takes this for markup: a live link, the spaces collapsed to one.
+    QVERIFY(Qt::mightBeRichText(hostile));
     ui::QtHost host;
-    struct Shown {
-        QString text;
+    for (const bool asError : {false, true}) {
+        QString shown;
         Qt::TextFormat format = Qt::AutoText;
-        int width = 0;
-    };
-    const auto show = [&](const std::function<void()>& open) {
-        Shown shown;
-        whenModal<QMessageBox>([&shown](QMessageBox* box) {
+        whenModal<QMessageBox>([&](QMessageBox* box) {
             auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-            QVERIFY(label);
-            shown = {label->text(), label->textFormat(), label->sizeHint().width()};
+            if (label) {
+                shown = label->text();
+                format = label->textFormat();
+            }
             box->accept();
         });
-        open();
-        return shown;
-    };
-    for (const bool asError : {false, true}) {
-        const auto open = [&](const std::string& text) {
-            return show([&] { asError ? host.showError(text) : host.showMessage(text); });
-        };
-        const Shown threeSpaces = open("Error   : " + hostile);
-        const Shown oneSpace = open("Error : " + hostile);
-        QCOMPARE(threeSpaces.text, qs("Error   : " + hostile));
-        QCOMPARE(threeSpaces.format, Qt::PlainText);
-        // Shown as text, the markup takes room and so do the two spaces more.
-        QVERIFY2(threeSpaces.width > oneSpace.width, "the spaces were collapsed");
-        const Shown linkOnly = open("Click here");
-        QVERIFY2(oneSpace.width > 3 * linkOnly.width, "the markup was not shown");
+        if (asError)
+            host.showError(bytes(hostile));
+        else
+            host.showMessage(bytes(hostile));
+        QCOMPARE(shown, hostile);
+        QCOMPARE(format, Qt::PlainText);
     }
 }
 
