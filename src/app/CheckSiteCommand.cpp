@@ -1,5 +1,6 @@
 // torvane check-site: the listing check, opening an engine's own search in the browser.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "ranking/RankQueries.h"
@@ -30,8 +31,9 @@ int runCheckSite(const CLI::App& command, const CheckSiteOptions& options) {
                               "Excite, HotBot, WebCrawler (or the Search tab's AOL Net Find, "
                               "Hot Bot, Web Crawler).");
 
-    const SearchHosts hosts =
-        SearchHosts::load(std::filesystem::current_path(), SearchHosts::kSearchSection);
+    if (dataMissing())
+        return kExitFailed;
+    const SearchHosts hosts = SearchHosts::load(baseDirectory(), SearchHosts::kSearchSection);
     // The terminal's text is UTF-8: its bytes above ASCII go as their %XX, so the browser is
     // handed the text as the Search tab hands it, Unicode in UTF-8, whatever it would guess.
     std::string address;

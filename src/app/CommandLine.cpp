@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 
+#include "app/BaseDirectory.h"
 #include "net/CurlWait.h"
 #include "settings/SettingsStore.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace torvane::app {
@@ -97,7 +99,7 @@ int printHelpOf(CLI::App& root, CLI::App& helpCommand, const std::vector<std::st
 
 } // namespace
 
-int runCommandLine(int argc, char** argv) {
+int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
     CLI::App root("Torvane " TORVANE_VERSION
                   " - submits web sites to search engines and directories.",
                   "torvane");
@@ -105,11 +107,18 @@ int runCommandLine(int argc, char** argv) {
     root.set_version_flag("--version", "Torvane " TORVANE_VERSION, "Print the version and exit");
     root.set_help_flag("-h,--help", "Print this help and exit");
     root.require_subcommand(0, 1);
-    std::string baseDir;
-    root.add_option("--base-dir", baseDir, "The base directory (default: the current one)")
+    // --base-dir may come before the command or among its options.
+    root.fallthrough();
+    std::optional<std::string> baseDirOption;
+    root.add_option("--base-dir", baseDirOption,
+                    "The base directory; default: $TORVANE_BASE_DIR,\n"
+                    "else $XDG_DATA_HOME/torvane (~/.local/share/\n"
+                    "torvane), laid out on first use")
         ->type_name("DIR");
     describe(root,
-             {"", "", "COMMAND [OPTIONS] [ARGS]\n--help | --version\n(no arguments: the window)",
+             {"", "",
+              "[--base-dir DIR] COMMAND [OPTIONS] [ARGS]\n--help | --version\n[--base-dir DIR]     "
+              "(the window)",
               "Torvane " TORVANE_VERSION " - submits web sites to search engines and directories.\n"
               "Without arguments it opens the window; with a command it works headless.\n"
               "torvane help COMMAND (or torvane COMMAND --help) tells more of a command.",
@@ -160,18 +169,19 @@ int runCommandLine(int argc, char** argv) {
 
     CLI::App* chosen = chosenCommand(root);
     const Action* action = actionOf(*chosen);
-    if (!action)
-        return usageError(*chosen,
-                          chosen == &root ? "name a command." : "name one of its subcommands.");
-    if (!baseDir.empty()) {
-        std::error_code error;
-        std::filesystem::current_path(baseDir, error);
-        if (error) {
-            std::cerr << "torvane: cannot work in " << baseDir << ": " << error.message() << ".\n";
+    if (!action && chosen != &root)
+        return usageError(*chosen, "name one of its subcommands.");
+    try {
+        setBaseDirectory(chooseBaseDirectory(baseDirOption));
+        // A base directory named by the user is theirs to make: a typo must not start an empty
+        // one.
+        if (std::error_code error; !std::filesystem::is_directory(baseDirectory(), error)) {
+            std::cerr << "torvane: cannot work in " << baseDirectory().string()
+                      << ": no such folder.\n";
             return kExitFailed;
         }
-    }
-    try {
+        if (!action)
+            return openWindow(baseDirectory());
         setTransferLimits(transferLimitsFor(SettingsStore().load()));
         return (*action)();
     } catch (const std::exception& error) {

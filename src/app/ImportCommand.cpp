@@ -1,5 +1,6 @@
 // torvane import: Import and AutoRun's "Save Selected" and "Submit Selected", headless.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleRun.h"
 #include "batch/BatchFolder.h"
@@ -33,16 +34,34 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
     if (options.names.empty())
         return usageError(command, "name the files of the batch folder to import.");
 
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (submit && dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
     const BatchFolder folder(baseDir);
-    for (const std::string& name : options.names)
-        if (!folder.holds(name))
-            return usageError(command, "'" + name + "' is not a file of the batch folder.");
+    // A bare name is a file of the batch folder; anything else a path from the current
+    // directory, read where it lies.
+    std::vector<std::filesystem::path> paths;
+    bool allInFolder = true;
+    for (const std::string& name : options.names) {
+        if (folder.holds(name)) {
+            paths.push_back(baseDir / BatchFolder::kFolder / name);
+            continue;
+        }
+        allInFolder = false;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(name, error))
+            return usageError(command,
+                              "'" + name + "' is neither a file nor a file of the batch folder.");
+        paths.push_back(std::filesystem::absolute(name));
+    }
 
-    // The files go in the order of the window's file list, as a selection there would.
     SiteRecord shown;
-    const std::vector<ImportFile> imported = SiteImport(baseDir).savesite(
-        folder.inListOrder(options.names), [&shown](const SiteRecord& site) { shown = site; });
+    const auto show = [&shown](const SiteRecord& site) { shown = site; };
+    // Names of the batch folder go in the order of the window's file list, as a selection there
+    // would; paths in the order given.
+    const std::vector<ImportFile> imported =
+        allInFolder ? SiteImport(baseDir).savesite(folder.inListOrder(options.names), show)
+                    : SiteImport(baseDir).savefiles(paths, show);
     for (const std::string& warning : importWarnings(imported))
         std::cerr << "torvane import: warning: " << printable(warning) << "\n";
     // The last file's site is the current site, as the window's Site Data tab shows it.
@@ -72,22 +91,26 @@ void define(CLI::App& command) {
                     "engines or to all (major|all); default:\n"
                     "save only")
         ->type_name("major|all");
-    command.add_option("FILE", options->names, "Files of the batch folder, by name");
+    command.add_option("FILE", options->names,
+                       "Import files: paths, or names of files of the\n"
+                       "batch folder");
     runs(command, [&command, options] { return runImport(command, *options); });
 }
 
 const CommandRegistration registration({
     {"import", "Imports site files of the batch folder as profiles",
      "import [--submit major|all] FILE...",
-     "Imports the named files of the batch folder (in the order the window lists\n"
-     "them) into the current site, saving each that names a PROFILE as that profile,\n"
-     "and prints the window's message. With --submit, the saved sites are then\n"
+     "Imports site files into the current site, saving each that names a PROFILE as\n"
+     "that profile, and prints the window's message. A FILE is a path from the\n"
+     "current directory, or the name of a file of the batch folder (these go in the\n"
+     "order the window lists them); the files are read where they lie. With --submit, the saved "
+     "sites are then\n"
      "submitted in one run to the major engines or to all engines, printed as\n"
      "torvane submit prints a run.",
      "0  the files were imported (and the run completed)\n"
      "1  an engine failed or was skipped, there was no site to submit, or the run\n"
      "   stopped\n"
-     "2  a wrong command line (a file not in the batch folder: nothing is imported)\n"
+     "2  a wrong command line (a FILE that is no file: nothing is imported)\n"
      "130  Ctrl-C cancelled the run",
      "import --submit major example.ini"},
     define,

@@ -1,16 +1,19 @@
 // torvane indexnow: the IndexNow key, its file on a site, and submissions of URLs and sitemaps.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "indexnow/IndexNowKey.h"
 #include "indexnow/IndexNowSubmitter.h"
 #include "indexnow/KeyFileCheck.h"
+#include "indexnow/SitemapSource.h"
 #include "indexnow/WebAddress.h"
 #include "net/HttpTransport.h"
 #include "settings/SettingsStore.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -53,18 +56,53 @@ int keyCommand(bool makeNew, const std::optional<std::string>& folder) {
     return kExitOk;
 }
 
-// Fetches the site's key file; exit 0 when it holds the key.
-int checkCommand(const std::string& site) {
+// Fetches the key file of each site, and of each site a sitemap lists; exit 0 when every one
+// holds the key.
+int checkCommand(const CLI::App& command, const std::vector<std::string>& givenSites,
+                 const std::vector<std::string>& sitemaps) {
+    if (givenSites.empty() && sitemaps.empty())
+        return usageError(command, "check needs a SITE or --sitemap.");
     const AppSettings settings = SettingsStore().load();
     ConsoleHost host;
     HttpTransport transport(host);
     useStoredProxy(transport, settings);
     host.onInterrupt([&transport] { transport.abandon(); });
-    const KeyFileCheck check = checkKeyFile(transport, site, IndexNowKeySettings::from(settings));
-    if (host.interrupted())
-        return kExitInterrupted;
-    (check.ok() ? std::cout : std::cerr) << check.message << ".\n";
-    return check.ok() ? kExitOk : kExitFailed;
+    bool allHold = true;
+    // Each site once, however it was written.
+    std::vector<std::string> sites, origins;
+    const auto add = [&](const std::string& site) {
+        const auto address = parseWebAddress(webAddressFromUtf8(site));
+        const std::string origin = address ? address->origin() : site;
+        if (std::find(origins.begin(), origins.end(), origin) != origins.end())
+            return;
+        origins.push_back(origin);
+        sites.push_back(site);
+    };
+    for (const std::string& site : givenSites)
+        add(site);
+    for (const std::string& sitemap : sitemaps) {
+        std::vector<std::string> problems;
+        try {
+            for (const std::string& site : sitesOfSitemap(sitemap, transport, problems))
+                add(site);
+        } catch (const SitemapError& error) {
+            problems.push_back(error.what());
+        }
+        if (host.interrupted())
+            return kExitInterrupted;
+        for (const std::string& problem : problems)
+            std::cerr << "Error: sitemap " << problem << ".\n";
+        allHold = allHold && problems.empty();
+    }
+    for (const std::string& site : sites) {
+        const KeyFileCheck check =
+            checkKeyFile(transport, site, IndexNowKeySettings::from(settings));
+        if (host.interrupted())
+            return kExitInterrupted;
+        (check.ok() ? std::cout : std::cerr) << check.message << ".\n";
+        allHold = allHold && check.ok();
+    }
+    return allHold ? kExitOk : kExitFailed;
 }
 
 // POST lines and the summary are the command's output; everything else is a remark.
@@ -89,12 +127,14 @@ struct SubmitOptions {
     std::vector<std::string> sitemaps;
     std::vector<std::string> engines; // each --engines NAME,NAME...
     bool verbose = false;
+    bool checkKeys = false;
 };
 
 int submitCommand(const CLI::App& command, const SubmitOptions& options) {
     IndexNowJob job;
     job.urls = options.urls;
     job.sitemaps = options.sitemaps;
+    job.checkKeys = options.checkKeys;
     std::vector<std::string> engineNames;
     for (const std::string& list : options.engines)
         for (std::string& name : splitNames(list))
@@ -106,7 +146,9 @@ int submitCommand(const CLI::App& command, const SubmitOptions& options) {
         if (!parseWebAddress(webAddressFromUtf8(url)))
             return usageError(command, "'" + url + "' is not an http or https address.");
 
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
     try {
         job.engines = indexNowEngines(baseDir, engineNames);
     } catch (const NotAnIndexNowEngine& notOne) {
@@ -159,17 +201,28 @@ void defineKey(CLI::App& indexnow) {
 
 void defineCheck(CLI::App& indexnow) {
     CLI::App& command = addSubcommand(
-        indexnow, {"check", "Checks a site's IndexNow key file", "indexnow check SITE",
-                   "Fetches the key file the engines will look for when SITE is submitted and\n"
-                   "says whether it holds the key.",
-                   "0  the key file holds the key\n"
-                   "1  it does not, or cannot be fetched (the reason is printed)\n"
-                   "2  a wrong command line\n"
-                   "130  Ctrl-C",
-                   "indexnow check https://www.example.com/"});
-    auto site = std::make_shared<std::string>();
-    command.add_option("SITE", *site, "The site's address")->required();
-    runs(command, [site] { return checkCommand(*site); });
+        indexnow,
+        {"check", "Checks sites' IndexNow key files",
+         "indexnow check [SITE...] [--sitemap FILE_OR_URL...]",
+         "Fetches the key file the engines will look for when each SITE is submitted, and\n"
+         "that of each site a sitemap lists (each once), and says whether it holds the\n"
+         "key. A key file behind a redirect is reported as such: engines do not follow it.",
+         "0  every key file holds the key\n"
+         "1  one does not, or cannot be fetched, or a sitemap cannot be read (the reason\n"
+         "   is printed)\n"
+         "2  a wrong command line\n"
+         "130  Ctrl-C",
+         "indexnow check https://www.example.com/"});
+    struct CheckOptions {
+        std::vector<std::string> sites;
+        std::vector<std::string> sitemaps;
+    };
+    auto options = std::make_shared<CheckOptions>();
+    command.add_option("SITE", options->sites, "Sites' addresses");
+    command.add_option("--sitemap", options->sitemaps, "Check every site this sitemap lists")
+        ->type_name("FILE|URL");
+    runs(command,
+         [&command, options] { return checkCommand(command, options->sites, options->sitemaps); });
 }
 
 void defineSubmit(CLI::App& indexnow) {
@@ -199,6 +252,9 @@ void defineSubmit(CLI::App& indexnow) {
                     "shared endpoint, IndexNow")
         ->type_name("NAME,...")
         ->allow_extra_args(false);
+    command.add_flag("--check-keys", options->checkKeys,
+                     "Check each site's key file first and send\n"
+                     "nothing of a site whose file is missing or wrong");
     command.add_flag("--verbose", options->verbose,
                      "Also tell what each sitemap was read as\n"
                      "(XML, RSS, Atom or text; gzip) and its entries");
@@ -215,9 +271,9 @@ void define(CLI::App& command) {
 const CommandRegistration registration{{
     {"indexnow", "IndexNow: the key, its file on a site, submissions",
      "indexnow key [--new] [--write DIR]\n"
-     "indexnow check SITE\n"
+     "indexnow check [SITE...] [--sitemap FILE_OR_URL...]\n"
      "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-     "                [--engines NAME,...] [--verbose]",
+     "                [--engines NAME,...] [--check-keys] [--verbose]",
      "The IndexNow key, its file on a site, and submissions of URLs and sitemaps.\n"
      "torvane help indexnow SUBCOMMAND tells more of each.",
      "0  done\n1  failed (see each subcommand)\n2  a wrong command line\n130  Ctrl-C",

@@ -1,5 +1,6 @@
 // torvane page: the Page Builder tab's Generate, headless, from the current site.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "pagebuilder/EntryPage.h"
 #include "settings/SettingsStore.h"
@@ -39,7 +40,7 @@ int runPage(const CLI::App& command, const PageOptions& options) {
     // The fields as entering the tab leaves them: filled from the current site, the link and the
     // image as given, the forwarding as stored unless chosen here.
     EntryPage page;
-    page.fillFromSite(ProfileStore(std::filesystem::current_path()).readLastSite());
+    page.fillFromSite(ProfileStore(baseDirectory()).readLastSite());
     if (link)
         page.link = *link;
     if (image)

@@ -1,5 +1,6 @@
 // torvane rank: the rank check, headless, in the current directory.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "net/HttpTransport.h"
@@ -106,7 +107,9 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     if (options.engines.empty() == !options.all)
         return usageError(command, "choose the engines with one of --engines or --all.");
 
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
     const AppSettings settings = SettingsStore().load();
 
     ConsoleRankView view;

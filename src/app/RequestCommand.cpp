@@ -1,3 +1,4 @@
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
@@ -29,7 +30,9 @@ int runRequest(const CLI::App& command, const RequestOptions& options) {
         return usageError(command, "no engine given.");
     const std::string& engine = options.engine;
     const std::optional<std::string>& profile = options.profile;
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
     const ProfileStore store(baseDir);
     SiteRecord site;
     if (profile) {

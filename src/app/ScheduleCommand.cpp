@@ -1,6 +1,7 @@
 // torvane schedule add|list|remove: scheduled headless runs as systemd user units, or as a
 // crontab line where no systemd user session runs.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/Schedule.h"
 #include "util/FileIo.h"
@@ -83,7 +84,7 @@ int add(const CLI::App& app, const AddOptions& options) {
     if (auto problem = commandProblem(schedule.command))
         return usageError(app, *problem + ".");
     schedule.program = fs::read_symlink("/proc/self/exe");
-    schedule.baseDir = fs::absolute(fs::current_path());
+    schedule.baseDir = baseDirectory();
     if (std::any_of(schedule.baseDir.native().begin(), schedule.baseDir.native().end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
         std::cerr << "torvane schedule: the base directory's name holds a control character.\n";

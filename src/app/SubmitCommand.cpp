@@ -1,5 +1,6 @@
 // torvane submit: the whole submission run, headless, in the current directory.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleRun.h"
@@ -48,7 +49,9 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         return kExitUsage;
     }
 
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
 
     // Every name is checked before the first request: a typo found only after other engines
     // were sent would leave a half-done run to be repeated.

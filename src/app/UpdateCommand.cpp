@@ -1,5 +1,6 @@
 // torvane update: the engine data update, headless, in the current directory.
 
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "settings/AppSettings.h"
@@ -45,7 +46,9 @@ private:
 };
 
 int runUpdate() {
-    const std::filesystem::path baseDir = std::filesystem::current_path();
+    if (dataMissing())
+        return kExitFailed;
+    const std::filesystem::path baseDir = baseDirectory();
     ConsoleHost host;
     ConsoleUpdateView view(UpdateServer::read(baseDir));
     DataUpdate update(baseDir, host, view);

@@ -1,7 +1,9 @@
 #include "batch/SiteImport.h"
 
 #include "batch/BatchFolder.h"
+#include "site/IniFile.h"
 #include "site/ProfileStore.h"
+#include "util/FileIo.h"
 
 namespace torvane {
 
@@ -15,6 +17,25 @@ std::vector<ImportFile> SiteImport::savesite(const std::vector<std::string>& nam
     imported.reserve(names.size());
     for (const std::string& name : names) {
         ImportFile file = folder.read(name);
+        show(file.site);
+        if (!file.profile.empty())
+            store.save(file.profile, file.site);
+        imported.push_back(std::move(file));
+    }
+    return imported;
+}
+
+std::vector<ImportFile> SiteImport::savefiles(const std::vector<std::filesystem::path>& files,
+                                              const ShowSite& show) const {
+    const ProfileStore store(baseDir_);
+    std::vector<ImportFile> imported;
+    imported.reserve(files.size());
+    for (const std::filesystem::path& path : files) {
+        std::string bytes = readFile(path).value_or("");
+        const bool text = looksLikeText(bytes);
+        ImportFile file = ImportFile::read(IniFile::fromBytes(std::move(bytes)));
+        file.name = path.string();
+        file.isText = text;
         show(file.site);
         if (!file.profile.empty())
             store.save(file.profile, file.site);

@@ -28,6 +28,9 @@ public:
     // reads as empty, as on a fresh install. Returns the files as read, in order.
     std::vector<ImportFile> savesite(const std::vector<std::string>& names,
                                      const ShowSite& show) const;
+    // The same for import files anywhere, read where they lie, in the given order.
+    std::vector<ImportFile> savefiles(const std::vector<std::filesystem::path>& files,
+                                      const ShowSite& show) const;
 
 private:
     std::filesystem::path baseDir_;

@@ -88,7 +88,24 @@ std::string keyLocationFor(const WebAddress& site, const IndexNowKeySettings& se
     if (address->host != site.host)
         throw IndexNowRefusal("IndexNowKeyLocation " + location + " is not on " + site.host +
                               ": the key file must be on the site it proves");
+    if (address->scheme != site.scheme)
+        throw IndexNowRefusal("IndexNowKeyLocation " + location + " is " + address->scheme +
+                              " but the site " + site.origin() + " is " + site.scheme +
+                              ": the key file must be served on the site's own scheme");
     return webAddressFromSiteText(location);
+}
+
+} // namespace torvane
+
+namespace torvane {
+
+std::string keyFolder(const std::string& keyLocation) {
+    const std::size_t pathStart = keyLocation.find('/', keyLocation.find("://") + 3);
+    if (pathStart == std::string::npos)
+        return keyLocation + "/";
+    const std::size_t pathEnd =
+        std::min(keyLocation.find_first_of("?#", pathStart), keyLocation.size());
+    return keyLocation.substr(0, keyLocation.rfind('/', pathEnd - 1) + 1);
 }
 
 } // namespace torvane

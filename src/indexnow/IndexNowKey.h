@@ -50,7 +50,12 @@ std::string keyFileName(std::string_view key);
 std::filesystem::path writeKeyFile(const std::filesystem::path& folder, const std::string& key);
 
 // Where the engines will look for the key of the site whose origin is SCHEME://HOST[:PORT].
-// Throws IndexNowRefusal naming IndexNowKeyLocation when the setting cannot serve this site.
+// Throws IndexNowRefusal naming IndexNowKeyLocation when the setting cannot serve this site: a
+// full address on another host, or on another scheme than the site's.
 std::string keyLocationFor(const WebAddress& site, const IndexNowKeySettings& settings);
+
+// The folder whose URLs a key file at `keyLocation` (a full address) covers, with its closing
+// "/": the engines take a key file as proof only for its own folder and below.
+std::string keyFolder(const std::string& keyLocation);
 
 } // namespace torvane

@@ -2,6 +2,7 @@
 
 #include "host/Host.h"
 #include "indexnow/IndexNowRequest.h"
+#include "indexnow/KeyFileCheck.h"
 #include "indexnow/SitemapSource.h"
 #include "indexnow/UrlGroups.h"
 #include "indexnow/WebAddress.h"
@@ -13,6 +14,7 @@
 #include <charconv>
 #include <span>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace torvane {
@@ -82,6 +84,11 @@ private:
     void take(std::string_view url, std::string_view scope);
     void flush(const IndexNowJob& job, bool everything);
     void submitGroup(const IndexNowJob& job, UrlGroups::Group& group, std::size_t count);
+    std::string keyFileProblem(const IndexNowJob& job, const WebAddress& site);
+    std::span<const std::string> withinKeyFolder(const UrlGroups::Group& group,
+                                                 std::span<const std::string> urls,
+                                                 const IndexNowTarget& target,
+                                                 std::vector<std::string>& inside);
     void submitChunk(const IndexNowJob& job, const IndexNowEngine& engine,
                      const IndexNowTarget& target, std::span<const std::string> urls);
     HttpResult sendWithRetries(const IndexNowEngine& engine, const SubmissionRequest& request);
@@ -97,6 +104,8 @@ private:
     UrlGroups groups_;
     SkipTally skipped_;
     std::unordered_set<std::string> sitemapsRead_;
+    // Each site's key file check (--check-keys): empty when it holds the key, else why not.
+    std::unordered_map<std::string, std::string> keyChecks_;
     bool urlLimitTold_ = false;
     bool sitemapLimitTold_ = false;
     IndexNowSummary summary_;
@@ -109,6 +118,7 @@ IndexNowSummary IndexNowSubmitter::Impl::run(const IndexNowJob& job) {
     groups_ = UrlGroups();
     skipped_ = SkipTally();
     sitemapsRead_.clear();
+    keyChecks_.clear();
     urlLimitTold_ = sitemapLimitTold_ = false;
     summary_ = IndexNowSummary();
     done_ = 0;
@@ -152,6 +162,8 @@ IndexNowSummary IndexNowSubmitter::Impl::run(const IndexNowJob& job) {
         line += "; " + plural(summary_.sitemapErrors, "sitemap", "sitemaps") + " not read";
     if (summary_.sitemapsCut > 0)
         line += "; " + plural(summary_.sitemapsCut, "sitemap", "sitemaps") + " cut short";
+    if (summary_.outsideKeyFolder > 0)
+        line += "; " + urlCount(summary_.outsideKeyFolder) + " outside the key file's folder";
     view_.recorded(line + ".");
     return summary_;
 }
@@ -166,6 +178,8 @@ void IndexNowSubmitter::Impl::nothingToSubmit(const IndexNowJob& job) {
             left += (i ? ", " : "") + SkipTally::counted(skipped_.reasons()[i]);
         why.push_back(left + ")");
     }
+    if (summary_.outsideKeyFolder > 0)
+        why.push_back(urlCount(summary_.outsideKeyFolder) + " outside the folder of the key file");
     if (why.empty() && job.sitemaps.empty())
         why.push_back("no URL was given");
     else if (why.empty())
@@ -303,6 +317,51 @@ void IndexNowSubmitter::Impl::flush(const IndexNowJob& job, bool everything) {
     }
 }
 
+std::string IndexNowSubmitter::Impl::keyFileProblem(const IndexNowJob& job,
+                                                    const WebAddress& site) {
+    auto [at, added] = keyChecks_.try_emplace(site.origin());
+    if (!added)
+        return at->second;
+    view_.status("Checking the key file of " + site.host);
+    const KeyFileCheck check = checkKeyFile(transport_, site.origin() + "/", job.keys);
+    if (cancelled_)
+        return "cancelled";
+    if (check.ok()) {
+        view_.detail(check.message + ".");
+        return {};
+    }
+    view_.notice("Error: " + check.message + "; nothing of " + site.host + " is sent.");
+    at->second = "not sent: " + check.message;
+    return at->second;
+}
+
+std::span<const std::string> IndexNowSubmitter::Impl::withinKeyFolder(
+    const UrlGroups::Group& group, std::span<const std::string> urls, const IndexNowTarget& target,
+    std::vector<std::string>& inside) {
+    const std::string folder = keyFolder(target.keyLocation);
+    if (folder == group.site.origin() + "/")
+        return urls;
+    const std::string* first = nullptr;
+    std::size_t outside = 0;
+    for (const std::string& url : urls) {
+        if (url.starts_with(folder)) {
+            inside.push_back(url);
+        } else if (outside++ == 0) {
+            first = &url;
+        }
+    }
+    if (outside > 0) {
+        summary_.outsideKeyFolder += outside;
+        view_.notice("Error: " + urlCount(outside) + " of " + group.site.host + " outside " +
+                     folder + ", the folder of the key file " + target.keyLocation +
+                     ", were not sent (first: " + *first + "); a key file at " +
+                     group.site.origin() + "/" +
+                     target.keyLocation.substr(target.keyLocation.rfind('/') + 1) +
+                     ", the site's root, would cover them.");
+    }
+    return inside;
+}
+
 void IndexNowSubmitter::Impl::submitGroup(const IndexNowJob& job, UrlGroups::Group& group,
                                           std::size_t count) {
     IndexNowTarget target{group.site.host, {}};
@@ -313,10 +372,17 @@ void IndexNowSubmitter::Impl::submitGroup(const IndexNowJob& job, UrlGroups::Gro
     } catch (const IndexNowRefusal& refused) {
         refusal = refused.what();
     }
-    const std::size_t chunks = (count + kIndexNowMaxUrls - 1) / kIndexNowMaxUrls;
+    if (refusal.empty() && job.checkKeys)
+        refusal = keyFileProblem(job, group.site);
+    std::span<const std::string> urls(group.urls.data(), count);
+    std::vector<std::string> inside;
+    if (refusal.empty())
+        urls = withinKeyFolder(group, urls, target, inside);
+    if (urls.empty())
+        return;
+    const std::size_t chunks = (urls.size() + kIndexNowMaxUrls - 1) / kIndexNowMaxUrls;
     summary_.posts += static_cast<int>(chunks * job.engines.size());
     view_.progress(done_, summary_.posts);
-    const std::span<const std::string> urls(group.urls.data(), count);
     for (std::size_t start = 0; start < urls.size(); start += kIndexNowMaxUrls) {
         const auto chunk = urls.subspan(start, std::min(kIndexNowMaxUrls, urls.size() - start));
         for (const IndexNowEngine& engine : job.engines) {

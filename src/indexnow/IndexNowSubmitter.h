@@ -56,6 +56,9 @@ struct IndexNowJob {
     std::vector<IndexNowEngine> engines = {};
     std::optional<IndexNowEngine> fallback = std::nullopt; // see indexNowFallback
     IndexNowKeySettings keys = {};
+    // Fetch each site's key file before its first POST and send nothing of a site whose file is
+    // missing or holds another key (the engines would answer 403).
+    bool checkKeys = false;
 };
 
 struct IndexNowSummary {
@@ -68,10 +71,13 @@ struct IndexNowSummary {
     int sitemapErrors = 0;   // sitemaps that could not be read or parsed (nothing of them is sent)
     int sitemapsCut = 0;     // sitemaps cut short (what closed before the cut is sent)
     std::size_t skipped = 0; // entries left out, for any reason
+    // URLs not sent because they lie outside the folder of the site's key file.
+    std::size_t outsideKeyFolder = 0;
 
     // Every POST received, every sitemap read whole, and something to send.
     bool allReceived() const {
-        return !cancelled && failed == 0 && sitemapErrors == 0 && sitemapsCut == 0 && posts > 0;
+        return !cancelled && failed == 0 && sitemapErrors == 0 && sitemapsCut == 0 &&
+               outsideKeyFolder == 0 && posts > 0;
     }
 };
 

@@ -53,7 +53,12 @@ KeyFileCheck checkKeyFile(HttpTransport& transport, std::string_view siteAddress
     transport.setBodySink({});
     transport.setBodyLimit(std::numeric_limits<std::size_t>::max());
 
-    if (!result.ok && result.status == 0) {
+    if (result.status >= 300 && result.status < 400) {
+        check.kind = KeyFileCheck::Redirected;
+        check.message = "The key file at " + check.location + " redirects to " +
+                        (result.redirectTo.empty() ? "another address" : result.redirectTo) + " (" +
+                        result.statusLine + "); serve it at the address itself";
+    } else if (!result.ok && result.status == 0) {
         check.kind = KeyFileCheck::Missing;
         check.message =
             "The key file at " + check.location + " could not be fetched (" + result.error + ")";

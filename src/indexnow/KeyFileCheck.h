@@ -15,6 +15,7 @@ struct KeyFileCheck {
         HoldsKey,   // the file is there and holds the key
         Missing,    // no file came back (an error status, or the site could not be reached)
         OtherKey,   // a file came back holding something else
+        Redirected, // the address answers with a redirect, which the engines do not follow
         NotChecked, // the key, the key location or the site's address cannot be used
     };
     Kind kind = NotChecked;

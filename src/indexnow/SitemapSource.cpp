@@ -1,5 +1,6 @@
 #include "indexnow/SitemapSource.h"
 
+#include "indexnow/WebAddress.h"
 #include "net/HttpTransport.h"
 #include "util/AsciiCase.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 namespace torvane {
 
@@ -95,6 +97,36 @@ bool isWebSource(std::string_view source) {
 
 Sitemap readSitemap(const std::string& source, HttpTransport& transport) {
     return isWebSource(source) ? download(source, transport) : readFromFile(source);
+}
+
+std::vector<std::string> sitesOfSitemap(const std::string& source, HttpTransport& transport,
+                                        std::vector<std::string>& problems) {
+    std::vector<std::string> sites;
+    std::unordered_set<std::string> seen;
+    const auto collect = [&](const Sitemap& sitemap) {
+        for (const std::string& location : sitemap.locations)
+            if (const auto address = normalWebAddress(location))
+                if (seen.insert(address->site.origin()).second)
+                    sites.push_back(address->site.origin());
+    };
+    const Sitemap top = readSitemap(source, transport);
+    if (top.kind == Sitemap::UrlSet) {
+        collect(top);
+        return sites;
+    }
+    for (const std::string& child : top.locations) {
+        const auto address = normalWebAddress(child);
+        if (!address)
+            continue;
+        try {
+            const Sitemap sitemap = readSitemap(address->text, transport);
+            if (sitemap.kind == Sitemap::UrlSet)
+                collect(sitemap);
+        } catch (const SitemapError& error) {
+            problems.push_back(error.what());
+        }
+    }
+    return sites;
 }
 
 } // namespace torvane

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace torvane {
 
@@ -17,5 +18,11 @@ bool isWebSource(std::string_view source);
 // through the reader as it arrives and is never kept whole. Throws SitemapError naming the
 // sitemap when it cannot be read or parsed; an abandoned download is such an error too.
 Sitemap readSitemap(const std::string& source, HttpTransport& transport);
+
+// The sites (SCHEME://HOST[:PORT]) whose pages the sitemap at `source` lists, each once, in the
+// order first seen; the sitemaps of an index are read too. Throws SitemapError when `source`
+// cannot be read; one of an index's sitemaps that cannot be read adds its error to `problems`.
+std::vector<std::string> sitesOfSitemap(const std::string& source, HttpTransport& transport,
+                                        std::vector<std::string>& problems);
 
 } // namespace torvane

@@ -44,8 +44,8 @@ void playIfOn(Host& host, bool on, const std::string& path) {
 class SubmissionRunner::Impl {
 public:
     Impl(SubmissionRunner& owner, std::filesystem::path baseDir, Host& host, RunView& view)
-        : owner_(owner), store_(std::move(baseDir)), host_(host), view_(view), transport_(host),
-          errorLog_() {}
+        : owner_(owner), store_(baseDir), host_(host), view_(view), transport_(host),
+          errorLog_(baseDir / "error.log") {}
 
     Ending run(const std::vector<std::string>& sites, const EngineList& engines);
     void cancel();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 using namespace torvane;
@@ -50,13 +52,19 @@ protected:
     test::CommandResult run(const std::vector<std::string>& args) const {
         return test::runTorvane(args, base(), {{"XDG_CONFIG_HOME", (dir / "config").string()}});
     }
-    void check(const std::vector<CommandLineCase>& cases) const {
+    void check(const std::vector<CommandLineCase>& cases) const { checkIn(base(), {}, cases); }
+    // The cases run from `cwd` with these environment variables (TORVANE_BASE_DIR is `cwd`
+    // unless given).
+    void checkIn(const std::filesystem::path& cwd, std::map<std::string, std::string> environment,
+                 const std::vector<CommandLineCase>& cases) const {
+        environment.emplace("XDG_CONFIG_HOME", (dir / "config").string());
+        std::filesystem::create_directories(cwd);
         for (const CommandLineCase& c : cases) {
             std::string line;
             for (const std::string& arg : c.args)
                 line += " " + arg;
             SCOPED_TRACE("torvane" + line);
-            const auto result = run(c.args);
+            const auto result = test::runTorvane(c.args, cwd, environment);
             EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
             size_t at = 0;
             for (const std::string& fragment : c.out) {
@@ -111,7 +119,8 @@ TEST_F(CommandLineTest, HelpOfEveryCommand) {
 TEST_F(CommandLineTest, TheListOfCommandsFitsEightyColumns) {
     check({{{"--help"},
             0,
-            {"Usage: torvane COMMAND", "Commands:\n", "  check-site  ", "  submit  "},
+            {"Usage: torvane [--base-dir DIR] COMMAND", "Commands:\n", "  check-site  ",
+             "  submit  "},
             {}},
            {{"help"}, 0, {"Commands:\n"}, {}},
            {{"--version"}, 0, {"Torvane " TORVANE_VERSION "\n"}, {}}});
@@ -215,6 +224,80 @@ TEST_F(CommandLineTest, SettingsRefuseWhatTheProgramWouldRefuseLater) {
         {{"settings", "IndexNowKey", "0123456789abcdef"}, 0, {}, {}},
         {{"settings", "IndexNowKey", ""}, 0, {}, {}},
     });
+}
+
+TEST_F(CommandLineTest, BaseDirectoryFromOptionEnvironmentOrDataHome) {
+    for (const char* name : {"OptionSite", "EnvSite"}) {
+        SiteRecord site;
+        site.url2 = "www.example.com/";
+        site.title = name;
+        ProfileStore(dir / name).writeLastSite(site);
+    }
+    const std::string option = (dir / "OptionSite").string();
+    const std::filesystem::path shell = dir / "shell";
+    checkIn(shell, {{"TORVANE_BASE_DIR", (dir / "EnvSite").string()}},
+            {
+                {{"--base-dir", option, "page", "--out", "a.htm", "--link", "http://x/"},
+                 0,
+                 {"a.htm"},
+                 {}},
+                {{"page", "--out=b.htm", "--link", "http://x/", "--base-dir=" + option},
+                 0,
+                 {"b.htm"},
+                 {}},
+                {{"page", "--out", "c.htm", "--link", "http://x/"}, 0, {"c.htm"}, {}},
+            });
+    // File arguments are the shell's; the base directory chose the site.
+    EXPECT_NE(dir.read("shell/a.htm").find("<TITLE>OptionSite</TITLE>"), std::string::npos);
+    EXPECT_NE(dir.read("shell/b.htm").find("<TITLE>OptionSite</TITLE>"), std::string::npos);
+    EXPECT_NE(dir.read("shell/c.htm").find("<TITLE>EnvSite</TITLE>"), std::string::npos);
+
+    // Neither given: the data home's folder, laid out from the installed data on first use.
+    const std::filesystem::path laidOut = dir / "xdg/torvane";
+    checkIn(shell, {{"TORVANE_BASE_DIR", ""}, {"XDG_DATA_HOME", (dir / "xdg").string()}},
+            {{{"request", "IndexNow"}, 1, {}, {"The site has no address"}}});
+    for (const char* part :
+         {"data/sites.tvx", "data/IndexNow.tvx", "data/help", "sites", "reports", "batch"})
+        EXPECT_TRUE(std::filesystem::exists(laidOut / part)) << part;
+    EXPECT_FALSE(std::filesystem::exists(shell / "data"));
+
+    // A base directory without data says where it looked and what to do, in one line.
+    const std::string empty = (dir / "empty").string();
+    std::filesystem::create_directories(empty);
+    checkIn(
+        shell, {},
+        {{{"--base-dir", empty, "submit", "--all"},
+          1,
+          {},
+          {"torvane: no engine data in " + empty + "/data; copy the installed data there (cp -R ",
+           "~/.local/share/torvane"}}});
+    const auto result = test::runTorvane(
+        {"--base-dir", empty, "rank", "--all", "--site", "x", "--phrase", "y"}, shell);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+TEST_F(CommandLineTest, ErrorLogInTheBaseAndImportFilesFromTheShell) {
+    engines({{"Beta", "/missing"}});
+    dir.write("base/error.log", "Torvane Error Log...\r\n");
+    dir.write("shell/sites/one.ini", "[Torvane Profile]\r\nPROFILE=Imported\r\n"
+                                     "FORWARD=http://\r\nURL=imported.example/\r\n");
+    dir.write("base/batch/two.ini", "[Torvane Profile]\r\nPROFILE=Batch\r\n");
+    checkIn(dir / "shell", {{"TORVANE_BASE_DIR", base().string()}},
+            {
+                {{"submit", "--site", url, "--engines", "Beta"}, 1, {"Failed: Beta: "}, {}},
+                {{"import", "sites/one.ini"}, 0, {"Batch Diretcory profiles"}, {}},
+                {{"import", "two.ini"}, 0, {"Batch Diretcory profiles"}, {}},
+                {{"import", "nothere.ini"},
+                 2,
+                 {},
+                 {"'nothere.ini' is neither a file nor a file of the batch folder."}},
+            });
+    EXPECT_NE(dir.read("base/error.log").find("Site Name: Beta"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "shell/error.log"));
+    EXPECT_EQ(ProfileStore(base()).readprofile("Imported").record.url, "http://imported.example/");
+    EXPECT_EQ(ProfileStore(base()).names(), (std::vector<std::string>{"Imported", "Batch"}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shell/sites/one.ini")); // read, not moved
 }
 
 } // namespace

@@ -197,4 +197,23 @@ TEST_F(IndexNowCommandTest, SitemapsSayWhatTheyWereReadAsAndWhatCameShort) {
     EXPECT_NE(piped.err.find("Nothing to submit: 1 sitemap could not be read."), std::string::npos);
 }
 
+TEST_F(IndexNowCommandTest, CheckTakesSeveralSitesAndTheSitesOfASitemap) {
+    const std::string key = "0123456789abcdef";
+    storeKey(key);
+    test::TestAnswer file;
+    file.pieces = {key};
+    server.answer("/" + key + ".txt", file);
+    const std::string port = std::to_string(server.port());
+    dir.write("map.txt", "http://127.0.0.1:" + port + "/a\nhttp://localhost:" + port +
+                             "/b\nhttp://127.0.0.1:" + port + "/c\n");
+    const auto checked =
+        torvane({"indexnow", "check", server.url("/"), "--sitemap", (dir / "map.txt").string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_EQ(checked.out, "The key file at " + server.url("/" + key + ".txt") +
+                               " holds the key.\nThe key file at http://localhost:" + port + "/" +
+                               key + ".txt holds the key.\n");
+    EXPECT_EQ(torvane({"indexnow", "check", server.url("/"), "http://127.0.0.1:1/"}).exitCode, 1);
+    EXPECT_EQ(torvane({"indexnow", "check"}).exitCode, 2);
+}
+
 } // namespace

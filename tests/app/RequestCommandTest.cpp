@@ -20,7 +20,8 @@ struct Run {
     std::string err;
 };
 
-// Runs the built `torvane` in a base directory, capturing both output streams. Its settings are
+// Runs the built `torvane` in a base directory (its working directory and TORVANE_BASE_DIR),
+// capturing both output streams. Its settings are
 // those of base/config, not the user's.
 Run runTorvane(const test::TempDir& base, std::vector<std::string> args) {
     test::TempDir capture;
@@ -36,7 +37,8 @@ Run runTorvane(const test::TempDir& base, std::vector<std::string> args) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::chdir(base.path().c_str()) != 0 || ::dup2(out, 1) < 0 ||
-            ::dup2(err, 2) < 0 || ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1) != 0)
+            ::dup2(err, 2) < 0 || ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1) != 0 ||
+            ::setenv("TORVANE_BASE_DIR", base.path().c_str(), 1) != 0)
             ::_exit(127);
         ::execv(argv[0], argv.data());
         ::_exit(127);

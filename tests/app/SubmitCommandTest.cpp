@@ -153,7 +153,7 @@ TEST_F(SubmitCommandTest, AFullDiskShowsTheOutcomeThenStopsTheRun) {
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "Failed: Alpha: 151: 404 Not Found\n");
-    EXPECT_NE(result.err.find("Cannot write error.log: No space left on device"), std::string::npos)
+    EXPECT_NE(result.err.find("error.log: No space left on device"), std::string::npos)
         << result.err;
     EXPECT_EQ(server.requests().size(), 1u); // nothing after the stop
 }
@@ -224,6 +224,7 @@ TEST_F(SubmitCommandTest, ControlCharactersOfDataArePrintedAsEscapes) {
 }
 
 TEST_F(SubmitCommandTest, UsageErrorsAndStops) {
+    engine("Alpha", "/ok");
     const auto noEngines = test::runTorvane({"submit"}, base(), environment());
     EXPECT_EQ(noEngines.exitCode, 2);
     const auto both = test::runTorvane({"submit", "--major", "--all"}, base(), environment());

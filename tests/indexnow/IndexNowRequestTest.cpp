@@ -50,7 +50,8 @@ TEST(IndexNowKeyTest, TheKeyLocationFollowsTheSettingForEachSite) {
     } cases[] = {
         {"", "https://www.example.com:8443/" + kKey + ".txt"},
         {"/keys/mine.txt", "https://www.example.com:8443/keys/mine.txt"},
-        {"http://www.example.com/k.txt", "http://www.example.com/k.txt"},
+        {"https://www.example.com/k.txt", "https://www.example.com/k.txt"},
+        {"http://www.example.com/k.txt", ""}, // not the site's scheme
         {"https://other.example/k.txt", ""},
         {"keys/k.txt", ""},
         {"//other.example/k.txt", ""},

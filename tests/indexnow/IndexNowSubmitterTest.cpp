@@ -341,6 +341,56 @@ TEST_F(IndexNowSubmitterTest, ARefusalShowsWhatTheEndpointSaidBesideTheAdvice) {
     EXPECT_EQ(view.postsSeen[0].urls, 1u);
 }
 
+TEST_F(IndexNowSubmitterTest, AKeyFileInAFolderCoversOnlyThatFolder) {
+    server.answer("/indexnow", status(200));
+    IndexNowJob job{{"https://s.example/keys/a", "https://s.example/b", "https://s.example/c"}, {}};
+    job.engines = {engine("IndexNow", "/indexnow")};
+    job.keys = {kKey, "/keys/" + kKey + ".txt"};
+    const IndexNowSummary summary = submitter.run(job);
+    EXPECT_FALSE(summary.allReceived());
+    EXPECT_EQ(summary.outsideKeyFolder, 2u);
+    ASSERT_EQ(posts("/indexnow").size(), 1u);
+    EXPECT_EQ(posts("/indexnow")[0]["urlList"], nlohmann::json({"https://s.example/keys/a"}));
+    EXPECT_EQ(view.notices,
+              Strings{"Error: 2 URLs of s.example outside https://s.example/keys/, the folder of "
+                      "the key file https://s.example/keys/" +
+                      kKey +
+                      ".txt, were not sent "
+                      "(first: https://s.example/b); a key file at https://s.example/" +
+                      kKey + ".txt, the site's root, would cover them."});
+    EXPECT_EQ(view.lines.back(), "Summary: 1 of 1 POST received, 0 failed; 3 URLs of 1 host; 2 "
+                                 "URLs outside the key file's folder.");
+}
+
+TEST_F(IndexNowSubmitterTest, CheckingKeysFirstSendsNothingOfASiteWithoutItsFile) {
+    const std::string port = std::to_string(server.port());
+    server.answer("/indexnow", status(200));
+    server.answer("/" + kKey + ".txt", [](const test::RecordedRequest& request) {
+        test::TestAnswer answer;
+        if (request.header("Host").starts_with("127.0.0.1"))
+            answer.pieces = {kKey};
+        else
+            answer.status = 404;
+        return answer;
+    });
+    IndexNowJob job{{"http://127.0.0.1:" + port + "/a", "http://localhost:" + port + "/b",
+                     "http://127.0.0.1:" + port + "/c"},
+                    {}};
+    job.checkKeys = true;
+    const IndexNowSummary summary = run(job);
+    EXPECT_EQ(summary.received, 1);
+    EXPECT_EQ(summary.failed, 1);
+    Strings order;
+    for (const auto& request : server.requests())
+        order.push_back(request.method + " " + request.target);
+    EXPECT_EQ(order, (Strings{"GET /" + kKey + ".txt", "POST /indexnow", "GET /" + kKey + ".txt"}));
+    const std::string missing = "No key file at http://localhost:" + port + "/" + kKey +
+                                ".txt (151: 404 Not Found): upload " + kKey +
+                                ".txt holding the key there";
+    EXPECT_EQ(view.notices, Strings{"Error: " + missing + "; nothing of localhost is sent."});
+    EXPECT_EQ(view.lines[1], "Failed: IndexNow: 1 URL of localhost: not sent: " + missing);
+}
+
 TEST(RetryAfterTest, SecondsOrADateNeverBeyondTenMinutes) {
     const auto now = std::chrono::system_clock::from_time_t(1800000000); // 2027-01-15 08:00:00
     EXPECT_EQ(retryAfterWait("30", now), 30s);

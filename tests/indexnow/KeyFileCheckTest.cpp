@@ -39,6 +39,11 @@ TEST_F(KeyFileCheckTest, TheFileAtTheSiteRootHoldingTheKeyPasses) {
 TEST_F(KeyFileCheckTest, AMissingFileOrAnotherKeyFailsWithTheReason) {
     server.answer("/keys/other.txt", file("0123456789abcdef"));
     server.answer("/keys/long.txt", file(std::string(10000, 'a')));
+    test::TestAnswer moved = file("Moved");
+    moved.status = 301;
+    moved.headers = {{"Location", "/keys/new.txt"}};
+    server.answer("/keys/moved.txt", moved);
+    server.answer("/keys/new.txt", file(kKey));
     const struct {
         std::string location;
         KeyFileCheck::Kind kind;
@@ -52,6 +57,15 @@ TEST_F(KeyFileCheckTest, AMissingFileOrAnotherKeyFailsWithTheReason) {
              " does not hold the key of IndexNowKey: replace it with " + kKey + ".txt"},
         {"/keys/long.txt", KeyFileCheck::Missing, ""},
         {"https://elsewhere.example/k.txt", KeyFileCheck::NotChecked, ""},
+        {"/keys/moved.txt", KeyFileCheck::Redirected,
+         "The key file at " + server.url("/keys/moved.txt") + " redirects to " +
+             server.url("/keys/new.txt") +
+             " (301 Moved Permanently); serve it at the address "
+             "itself"},
+        {"https://127.0.0.1:" + std::to_string(server.port()) + "/k.txt", KeyFileCheck::NotChecked,
+         "IndexNowKeyLocation https://127.0.0.1:" + std::to_string(server.port()) +
+             "/k.txt is https but the site http://127.0.0.1:" + std::to_string(server.port()) +
+             " is http: the key file must be served on the site's own scheme"},
     };
     for (const auto& c : cases) {
         const KeyFileCheck result = check(c.location);
@@ -60,8 +74,8 @@ TEST_F(KeyFileCheckTest, AMissingFileOrAnotherKeyFailsWithTheReason) {
             EXPECT_EQ(result.message, c.message);
         }
     }
-    // The refused location was never asked for.
-    EXPECT_EQ(server.requests().size(), 3u);
+    // The refused locations were never asked for, nor the redirect followed.
+    EXPECT_EQ(server.requests().size(), 4u);
 }
 
 TEST_F(KeyFileCheckTest, NothingIsFetchedWithoutAUsableKeyOrSite) {

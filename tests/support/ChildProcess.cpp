@@ -49,6 +49,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         if (eq != std::string::npos)
             merged[text.substr(0, eq)] = text.substr(eq + 1);
     }
+    // The tests of the commands run each in its base directory, the folder they start in,
+    // unless they choose another; none reaches the user's own (~/.local/share/torvane).
+    if (program == TORVANE_BINARY)
+        merged["TORVANE_BASE_DIR"] = std::filesystem::absolute(workingDir).string();
     for (const auto& [name, value] : environment)
         merged[name] = value;
     std::vector<std::string> envStrings;

@@ -10,6 +10,7 @@ namespace torvane::test {
 
 // A program started by a test: its own working directory and environment additions, its
 // standard output and error kept in files, and a wait that gives up (killing it) after a limit.
+// `torvane` gets its working directory as TORVANE_BASE_DIR unless the environment says else.
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args,

@@ -20,7 +20,7 @@ void startUp(TForm1& form, Tsplashfrm& splash) {
     form.host().setWindow(&form);
 }
 
-int launch(int argc, char** argv) {
+int launch(int argc, char** argv, const std::filesystem::path& baseDir) {
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Torvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(TForm1::kVersion));
@@ -31,7 +31,7 @@ int launch(int argc, char** argv) {
     splash->repaint();
     QCoreApplication::processEvents();
 
-    TForm1 form(std::filesystem::current_path());
+    TForm1 form(baseDir);
     startUp(form, *splash);
     splash.reset();
 

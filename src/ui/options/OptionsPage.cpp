@@ -305,18 +305,18 @@ void OptionsPage::UpdatebtnClick() {
 }
 
 void OptionsPage::BitBtn4Click() {
-    if (!errorLogExists()) {
+    if (!errorLogExists(form_->baseDir())) {
         form_->host().showMessage("There is no error log to view");
         return;
     }
     auto* viewer = new Tlogview(form_);
     lastLogView_ = viewer;
     viewer->show();
-    viewer->setLines(errorLogLines());
+    viewer->setLines(errorLogLines(form_->baseDir()));
 }
 
 void OptionsPage::BitBtn8Click() {
-    if (!clearErrorLog(form_->host()))
+    if (!clearErrorLog(form_->baseDir(), form_->host()))
         return;
     if (lastLogView_)
         lastLogView_->clearList();

@@ -14,17 +14,17 @@
 
 namespace torvane::ui {
 
-bool errorLogExists() {
-    return ErrorLog().exists();
+bool errorLogExists(const std::filesystem::path& baseDir) {
+    return ErrorLog(baseDir / "error.log").exists();
 }
 
-QStringList errorLogLines() {
-    return qsList(ErrorLog().lines());
+QStringList errorLogLines(const std::filesystem::path& baseDir) {
+    return qsList(ErrorLog(baseDir / "error.log").lines());
 }
 
-bool clearErrorLog(QtHost& host) {
+bool clearErrorLog(const std::filesystem::path& baseDir, QtHost& host) {
     try {
-        ErrorLog().clear();
+        ErrorLog(baseDir / "error.log").clear();
     } catch (const std::exception& error) {
         host.showError(error.what());
         return false;
@@ -77,7 +77,7 @@ void Tlogview::clearList() {
 }
 
 void Tlogview::BitBtn8Click() {
-    if (!clearErrorLog(form_->host()))
+    if (!clearErrorLog(form_->baseDir(), form_->host()))
         return;
     clearList();
     form_->host().showMessage("Error Log Cleared");

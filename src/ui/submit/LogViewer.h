@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <filesystem>
+
 class QListWidget;
 
 namespace torvane::ui {
@@ -28,11 +30,11 @@ private:
     QListWidget* lTrace_;
 };
 
-// error.log in the process's current directory.
-bool errorLogExists();
-QStringList errorLogLines();
+// error.log in the base directory.
+bool errorLogExists(const std::filesystem::path& baseDir);
+QStringList errorLogLines(const std::filesystem::path& baseDir);
 // Creates or empties error.log with its header line; shows the error and returns false when the
 // file cannot be written.
-bool clearErrorLog(QtHost& host);
+bool clearErrorLog(const std::filesystem::path& baseDir, QtHost& host);
 
 } // namespace torvane::ui

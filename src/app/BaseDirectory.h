@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace torvane::app {
+
+// The base directory holds everything the program keeps besides its settings: the engine data
+// (`data`), the sites, the reports, the batch folder and error.log. The window and every command
+// use the same one: --base-dir DIR, else $TORVANE_BASE_DIR, else $XDG_DATA_HOME/torvane
+// (~/.local/share/torvane), which is laid out on first use from the installed data. The current
+// directory is never taken by accident; file arguments stay relative to it.
+std::filesystem::path chooseBaseDirectory(const std::optional<std::string>& option);
+
+// The installed engine data (`share/torvane/data` beside the program's `bin`), or in a build
+// tree the source's; nothing when neither is there.
+std::optional<std::filesystem::path> installedData();
+
+// Lays out a base directory as on first use: the `sites`, `reports` and `batch` folders, a copy
+// of the installed data when it has none, and the help pages when its data lacks them.
+void layOut(const std::filesystem::path& base);
+
+// The base directory of this run, chosen as the command line was parsed.
+const std::filesystem::path& baseDirectory();
+void setBaseDirectory(std::filesystem::path base);
+
+// Whether the base directory lacks its engine data; says so on standard error, in one line with
+// where it looked and how to lay the folder out.
+bool dataMissing();
+
+} // namespace torvane::app
