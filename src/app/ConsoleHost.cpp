@@ -63,6 +63,9 @@ void ConsoleHost::processEvents() {
 }
 
 void ConsoleHost::showMessage(const std::string& text) {
+    // The window's request to connect means nothing to a command that runs unattended.
+    if (text == "Make sure you have an internet connection established and then hit OK" || quiet_)
+        return;
     // The end of a run is part of the command's output; every other message is a remark.
     if (text == "Submission Complete.")
         std::cout << text << std::endl;

@@ -16,6 +16,8 @@ public:
     // Called once, at a message point, after the first Ctrl-C.
     void onInterrupt(std::function<void()> handler) { interruptHandler_ = std::move(handler); }
     bool interrupted() const;
+    // Messages other than errors are not shown (--quiet).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
 
     void processEvents() override;
     void showMessage(const std::string& text) override;
@@ -30,6 +32,7 @@ public:
 private:
     std::function<void()> interruptHandler_;
     bool interruptHandled_ = false;
+    bool quiet_ = false;
 };
 
 } // namespace torvane::app

@@ -8,23 +8,73 @@
 #include "settings/SettingsStore.h"
 #include "submit/SubmissionRunner.h"
 
+#include "util/Printable.h"
+
+#include <chrono>
 #include <iostream>
+#include <unistd.h>
 
 namespace torvane::app {
 
 namespace {
 
+// The live progress line of a run on a terminal, on standard error: written and cleared with
+// the terminal's own codes, past the escaping of data (the engine names in it are escaped).
+class ProgressLine {
+public:
+    explicit ProgressLine(bool on) : on_(on && ::isatty(STDERR_FILENO)) {}
+    ~ProgressLine() { clear(); }
+
+    void show(const std::string& text) {
+        if (!on_)
+            return;
+        const std::string line = "\r\x1b[K" + printable(text, "");
+        shown_ = ::write(STDERR_FILENO, line.data(), line.size()) > 0;
+    }
+    void clear() {
+        if (on_ && shown_)
+            shown_ = ::write(STDERR_FILENO, "\r\x1b[K", 4) < 0;
+    }
+
+private:
+    bool on_;
+    bool shown_ = false;
+};
+
 class ConsoleRunView : public RunView {
 public:
-    ConsoleRunView(SiteRecord site, AppSettings settings, std::vector<std::string> customMessage)
+    ConsoleRunView(SiteRecord site, AppSettings settings, std::vector<std::string> customMessage,
+                   size_t siteCount, bool quiet)
         : site_(std::move(site)), settings_(std::move(settings)),
-          customMessage_(std::move(customMessage)) {}
+          customMessage_(std::move(customMessage)), siteCount_(siteCount), quiet_(quiet),
+          progress_(!quiet), start_(std::chrono::steady_clock::now()) {}
 
-    void showRun(const RunDisplay&, const SubmissionRun&) override {}
+    void showRun(const RunDisplay& display, const SubmissionRun& run) override {
+        if (!display.running)
+            return progress_.clear();
+        if (run.currentSite != shownSite_) {
+            shownSite_ = run.currentSite;
+            ++siteNumber_;
+        }
+        if (display.currentEngine.empty() || display.currentEngine == RunDisplay::kResting)
+            return;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - start_)
+                                 .count();
+        progress_.show("site " + std::to_string(siteNumber_) + " of " + std::to_string(siteCount_) +
+                       ", engine " + std::to_string(run.completed + 1) + " of " +
+                       std::to_string(display.gaugeMax) + ": " + display.currentEngine + ", " +
+                       std::to_string(seconds) + " s");
+    }
 
     void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
-        if (outcome.kind != SubmissionOutcome::Submitted)
-            ++notTaken_;
+        progress_.clear();
+        ++counts_[outcome.kind];
+        if (quiet_ && outcome.kind == SubmissionOutcome::Submitted)
+            return;
+        // With several sites each line says whose it is.
+        if (siteCount_ > 1)
+            std::cout << shownSite_ << ": ";
         switch (outcome.kind) {
         case SubmissionOutcome::Submitted:
             std::cout << "Submitted: " << engine << std::endl;
@@ -38,6 +88,21 @@ public:
         }
     }
 
+    // "2 submitted, 1 failed, 0 skipped; 1 site; 3 s; reports in DIR": the run's last line.
+    std::string summary(const std::filesystem::path& baseDir) const {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - start_)
+                                 .count();
+        std::string text = std::to_string(counts_[SubmissionOutcome::Submitted]) + " submitted, " +
+                           std::to_string(counts_[SubmissionOutcome::Failed]) + " failed, " +
+                           std::to_string(counts_[SubmissionOutcome::Skipped]) + " skipped; " +
+                           std::to_string(siteCount_) + (siteCount_ == 1 ? " site; " : " sites; ") +
+                           std::to_string(seconds) + " s";
+        if (settings_.autoHtml || settings_.autoText)
+            text += "; reports in " + (baseDir / "reports").string();
+        return text;
+    }
+
     void stoppedSilently(const std::string& reason) override { std::cerr << reason << std::endl; }
     AdviceFor adviceFor() const override { return AdviceFor::CommandLine; }
 
@@ -49,13 +114,21 @@ public:
     void showPauseDialog() override {}
 
     // Engines that failed or were skipped, over all sites.
-    int notTaken() const { return notTaken_; }
+    int notTaken() const {
+        return counts_[SubmissionOutcome::Failed] + counts_[SubmissionOutcome::Skipped];
+    }
 
 private:
-    int notTaken_ = 0;
     SiteRecord site_;
     AppSettings settings_;
     std::vector<std::string> customMessage_;
+    size_t siteCount_;
+    bool quiet_;
+    ProgressLine progress_;
+    std::chrono::steady_clock::time_point start_;
+    int counts_[3] = {}; // by SubmissionOutcome::Kind
+    std::string shownSite_;
+    size_t siteNumber_ = 0;
 };
 
 } // namespace
@@ -66,10 +139,11 @@ EngineList chooseEngines(const std::filesystem::path& baseDir, bool all) {
 }
 
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
-                  const std::vector<std::string>& sites, const EngineList& engines) {
+                  const std::vector<std::string>& sites, const EngineList& engines, bool quiet) {
     ConsoleHost host;
+    host.setQuiet(quiet);
     const AppSettings settings = SettingsStore().load();
-    ConsoleRunView view(site, settings, loadCustomMessage(baseDir));
+    ConsoleRunView view(site, settings, loadCustomMessage(baseDir), sites.size(), quiet);
     SubmissionRunner runner(baseDir, host, view);
     // The stored port is read as start-up reads it; a text that is no number is reported and
     // leaves the client's own port.
@@ -80,7 +154,10 @@ int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
     runner.setEnginesLeft(engines);
     host.onInterrupt([&runner] { runner.cancel(); });
 
-    switch (runner.run(sites, engines)) {
+    const SubmissionRunner::Ending ending = runner.run(sites, engines);
+    if (!quiet)
+        std::cerr << view.summary(baseDir) << std::endl;
+    switch (ending) {
     case SubmissionRunner::Ending::Completed:
         // A script must be able to trust 0: every engine took every site.
         return view.notTaken() == 0 ? kExitOk : kExitFailed;

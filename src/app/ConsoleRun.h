@@ -19,7 +19,10 @@ EngineList chooseEngines(const std::filesystem::path& baseDir, bool all);
 // "Skipped: NAME"), and Ctrl-C cancels. Returns the command's exit code: 0 when the run
 // completed with every engine taking every site, 1 when an engine failed or was skipped (the
 // run still goes to its end) or the run stopped, 130 when Ctrl-C cancelled it.
+// On a terminal a progress line shows the site, the engine and the time; after the run a summary
+// line goes to standard error. `quiet` leaves only failures, skips and errors.
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
-                  const std::vector<std::string>& sites, const EngineList& engines);
+                  const std::vector<std::string>& sites, const EngineList& engines,
+                  bool quiet = false);
 
 } // namespace torvane::app

@@ -25,6 +25,7 @@ namespace {
 struct ImportOptions {
     std::optional<std::string> submit;
     std::vector<std::string> names;
+    bool quiet = false;
 };
 
 int runImport(const CLI::App& command, const ImportOptions& options) {
@@ -80,7 +81,8 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
                      "an address.\n";
         return kExitFailed;
     }
-    return runSubmission(baseDir, shown, sites.entries(), chooseEngines(baseDir, *submit == "all"));
+    return runSubmission(baseDir, shown, sites.entries(), chooseEngines(baseDir, *submit == "all"),
+                         options.quiet);
 }
 
 void define(CLI::App& command) {
@@ -91,6 +93,9 @@ void define(CLI::App& command) {
                     "engines or to all (major|all); default:\n"
                     "save only")
         ->type_name("major|all");
+    command.add_flag("--quiet", options->quiet,
+                     "With --submit: print only failures, skips\n"
+                     "and errors");
     command.add_option("FILE", options->names,
                        "Import files: paths, or names of files of the\n"
                        "batch folder");

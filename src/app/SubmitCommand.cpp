@@ -27,6 +27,7 @@ struct SubmitOptions {
     std::vector<std::string> engines;
     bool major = false;
     bool all = false;
+    bool quiet = false;
 };
 
 bool check(const SubmitOptions& options) {
@@ -99,7 +100,28 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         engines = makeEngineList(named);
     }
 
-    return runSubmission(baseDir, site, sites.entries(), engines);
+    // The run would pass over an entry without a saved profile that is not the site then
+    // current (it would go out with another site's data); a script is told before anything is
+    // sent. The current site follows the profiles loaded on the way, as in the run.
+    std::vector<std::string> unsaved;
+    const ProfileStore store(baseDir);
+    std::string current = site.url;
+    for (const std::string& entry : sites.entries()) {
+        if (const std::string profile = store.profileforurl(entry); !profile.empty())
+            current = store.readprofile(profile).record.url;
+        else if (entry != current)
+            unsaved.push_back(entry);
+    }
+    if (!unsaved.empty()) {
+        std::string names;
+        for (const std::string& entry : unsaved)
+            names += (names.empty() ? "" : ", ") + entry;
+        std::cerr << "torvane submit: no saved profile for " << names
+                  << ": it would be sent with another site's data; nothing was sent.\n";
+        return kExitFailed;
+    }
+
+    return runSubmission(baseDir, site, sites.entries(), engines, options.quiet);
 }
 
 void define(CLI::App& command) {
@@ -121,6 +143,9 @@ void define(CLI::App& command) {
         ->allow_extra_args(false);
     command.add_flag("--major", options->major, "The ten major engines");
     command.add_flag("--all", options->all, "Every engine of the catalogue");
+    command.add_flag("--quiet", options->quiet,
+                     "Print only failures, skips and errors: no\n"
+                     "progress, no summary");
     runs(command, [&command, options] { return runSubmit(command, *options); });
 }
 
@@ -128,12 +153,16 @@ const CommandRegistration registration{{
     {"submit", "Submits sites to engines and prints each outcome",
      "submit [--site ADDRESS]... [--list NAME]...\n"
      "       (--engines NAME,NAME... | --major | --all)",
-     "Submits sites to engines, one request per engine, and prints each outcome.\n"
+     "Submits sites to engines, one request per engine, and prints each outcome\n"
+     "(with several sites, each line starts with the site's address). On a terminal\n"
+     "a progress line shows the site, the engine and the time; a summary line of the\n"
+     "counts (and where the reports went) ends the run on standard error.\n"
      "A saved profile for an address is loaded before it is submitted. Honours the\n"
      "stored settings (proxy, automatic reports and mail, sounds).",
      "0  the run completed and every engine took every site\n"
      "1  an engine failed or was skipped (the run goes on to its end), there was\n"
-     "   no site to submit, or the run stopped (the message says why)\n"
+     "   no site to submit, a site other than the current one has no saved\n"
+     "   profile (nothing is sent), or the run stopped (the message says why)\n"
      "2  a wrong command line, or an engine name that is not in the catalogue\n"
      "130  Ctrl-C cancelled it",
      "submit --site https://www.example.com/ --engines IndexNow"},

@@ -41,6 +41,14 @@ void playIfOn(Host& host, bool on, const std::string& path) {
 
 } // namespace
 
+std::string notSubmittedMessage(const std::vector<std::string>& sites) {
+    std::string text = "Not submitted, having no saved profile: ";
+    for (size_t i = 0; i < sites.size(); ++i)
+        text += (i ? ", " : "") + sites[i];
+    return text + ". Without a profile only the site on the Site Data tab is submitted; save the "
+                  "others as profiles to submit them.";
+}
+
 class SubmissionRunner::Impl {
 public:
     Impl(SubmissionRunner& owner, std::filesystem::path baseDir, Host& host, RunView& view)
@@ -54,7 +62,7 @@ public:
     void setProxy(std::string server, int port) { transport_.setProxy(std::move(server), port); }
 
 private:
-    enum class Step { Continue, Cancelled, Stopped };
+    enum class Step { Continue, Cancelled, Stopped, NotSubmitted };
 
     SubmissionRun& state() { return owner_.state_; }
     RunDisplay& display() { return owner_.display_; }
@@ -77,6 +85,7 @@ private:
     RunView& view_;
     HttpTransport transport_;
     ErrorLog errorLog_;
+    std::vector<std::string> notSubmitted_; // entries without a profile, in list order
 };
 
 SubmissionRunner::SubmissionRunner(std::filesystem::path baseDir, Host& host, RunView& view)
@@ -133,8 +142,13 @@ SubmissionRunner::Ending SubmissionRunner::Impl::run(const std::vector<std::stri
 
     try {
         const size_t siteCount = sites.size();
+        notSubmitted_.clear();
         for (size_t i = 0; i < siteCount; ++i) {
             Step step = runSite(sites[i], engines);
+            if (step == Step::NotSubmitted) {
+                notSubmitted_.push_back(sites[i]);
+                continue;
+            }
             if (step == Step::Continue)
                 step = endSite(engines);
             if (step == Step::Cancelled)
@@ -164,7 +178,10 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runSite(const std::string& 
     state().currentProfile = store_.profileforurl(site);
     if (!state().currentProfile.empty())
         view_.loadProfile(store_.readprofile(state().currentProfile));
-    // Without a profile the site goes out with whatever the Site Data tab holds.
+    // Without a profile only the Site Data tab's own site can go out: any other address would
+    // be sent with the tab's data, another site's, and be reported as submitted.
+    else if (site != view_.currentSite().url)
+        return Step::NotSubmitted;
 
     // Each name is copied as its turn comes: the list may be the whole engine index.
     const size_t engineCount = engines->size();
@@ -314,6 +331,8 @@ void SubmissionRunner::Impl::finishRun() {
     host_.processEvents();
     display().lampOn = false;
     show();
+    if (!notSubmitted_.empty())
+        host_.showMessage(notSubmittedMessage(notSubmitted_));
     host_.showMessage("Submission Complete.");
     state().completionTime = timeNow();
     display().running = false;

@@ -12,6 +12,10 @@ namespace torvane {
 
 class Host;
 
+// What the run says, once, of the list entries it did not submit for want of a saved profile:
+// "Not submitted, having no saved profile: ADDRESS, ADDRESS. ...".
+std::string notSubmittedMessage(const std::vector<std::string>& sites);
+
 // The submission run: every site of the list to every engine of the list, one request per engine.
 // One instance belongs to the window; `run` returns when the run has ended, stopped or been
 // cancelled. Cancel, Skip and Pause are called from inside the host's message points while the

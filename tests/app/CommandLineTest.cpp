@@ -300,4 +300,57 @@ TEST_F(CommandLineTest, ErrorLogInTheBaseAndImportFilesFromTheShell) {
     EXPECT_TRUE(std::filesystem::exists(dir / "shell/sites/one.ini")); // read, not moved
 }
 
+// Only the current site may go without a saved profile: another address would be sent with its
+// data. The command refuses before anything is sent.
+TEST_F(CommandLineTest, ASiteWithoutAProfileIsNotSentWithAnothersData) {
+    engines({{"Acme Search", "/ok"}});
+    SiteRecord saved;
+    saved.url1 = "http://";
+    saved.url2 = "saved.example/";
+    saved.updateUrl();
+    ProfileStore(base()).save("Saved", saved);
+    check({
+        {{"submit", "--site", "http://other.example/", "--site", url, "--engines", "Acme Search"},
+         1,
+         {},
+         {"torvane submit: no saved profile for http://other.example/: it would be sent with "
+          "another site's data; nothing was sent.\n"}},
+        // Once the saved site is loaded, the current site is no longer on the tab.
+        {{"submit", "--site", "http://saved.example/", "--site", url, "--engines", "Acme Search"},
+         1,
+         {},
+         {"no saved profile for http://www.example.com/"}},
+    });
+    EXPECT_TRUE(server.requests().empty());
+    check({{{"submit", "--site", "http://saved.example/", "--engines", "Acme Search"},
+            0,
+            {"Submitted: Acme Search\n"},
+            {}}});
+}
+
+TEST_F(CommandLineTest, RunOutputNamesSitesEndsWithASummaryAndQuietLeavesFailures) {
+    engines({{"Acme Search", "/ok"}, {"Beta", "/missing"}});
+    for (const char* host : {"saved.example/", "other.example/"}) {
+        SiteRecord saved;
+        saved.url1 = "http://";
+        saved.url2 = host;
+        saved.updateUrl();
+        ProfileStore(base()).save(host, saved);
+    }
+    const auto two = run({"submit", "--site", "http://saved.example/", "--site",
+                          "http://other.example/", "--engines", "Acme Search"});
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_EQ(two.out, "http://other.example/: Submitted: Acme Search\n"
+                       "http://saved.example/: Submitted: Acme Search\nSubmission Complete.\n");
+    // No prompt to connect, no progress line on a pipe: the summary alone.
+    EXPECT_TRUE(two.err.starts_with("2 submitted, 0 failed, 0 skipped; 2 sites; ")) << two.err;
+    EXPECT_EQ(std::count(two.err.begin(), two.err.end(), '\n'), 1) << two.err;
+
+    const auto quiet = run(
+        {"submit", "--quiet", "--site", "http://saved.example/", "--engines", "Acme Search,Beta"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.out, "Failed: Beta: 151: 404 Not Found\n");
+    EXPECT_EQ(quiet.err, "");
+}
+
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(ImportCommandTest, UsageErrorsChangeNothing) {
                                                {"missing.ini"},
                                                {"link.ini"},
                                                {"../batch/one.ini"},
-                                               {"--quiet", "one.ini"}}) {
+                                               {"--loud", "one.ini"}}) {
         const auto result = import(args);
         EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
     }

@@ -122,6 +122,10 @@ TEST_F(LargeFileMemory, SubmittingToEveryEngineOfALongIndex) {
                                           [](size_t i) { return std::to_string(i % 7919) + "e"; }));
     dir.write("data/!a.tvx", "[SITE]\r\nACTION=http://127.0.0.1:9/\r\nMETHOD=PUT\r\nURL=\r\n"
                              "[Fields]\r\nURL=url\r\n[ExtraFields]\r\nextrafields=0\r\n");
+    SiteRecord site; // the current site, which goes out without a saved profile
+    site.url1 = "http://";
+    site.url2 = "example.com/";
+    ProfileStore(dir.path()).writeLastSite(site);
     test::ChildProcess child(TORVANE_BINARY, {"submit", "--all", "--site", "http://example.com/"},
                              dir.path(), {{"XDG_CONFIG_HOME", (dir / "config").string()}});
     ASSERT_EQ(child.wait(std::chrono::seconds(240)), 1) << child.errors();

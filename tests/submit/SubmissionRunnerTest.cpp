@@ -333,6 +333,8 @@ TEST_F(SubmissionRunnerTest, AnEmptyAddressStopsTheRunSilently) {
     view.site.url1.clear();
     view.site.url2.clear();
     view.site.updateUrl();
+    // The address index names a profile that is gone: the run loads an empty site.
+    dir.write("sites/tvxurlsrev.tvx", "[http://unsaved.example/]\r\nprofile=Gone\r\n");
     EXPECT_EQ(run({"http://unsaved.example/"}, {"Alpha"}), SubmissionRunner::Ending::Stopped);
     EXPECT_EQ(host.messages.size(), 1u); // only the connection prompt
     EXPECT_TRUE(host.errors.empty());

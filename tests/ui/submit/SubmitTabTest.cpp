@@ -90,6 +90,7 @@ private slots:
     void startedByBatchIsClearedByTheRun();
     void cancelWhileARequestWaits();
     void proxyTypedDuringARunTakesTheNextRequest();
+    void sitesWithoutAProfileAreNotSentWithAnothersData();
 
 private:
     template <typename T> T* control(const char* name) const {
@@ -538,6 +539,34 @@ void SubmitTabTest::proxyTypedDuringARunTakesTheNextRequest() {
     QCOMPARE(requests[1].target, std::string("/ok"));
     QVERIFY2(requests[1].header("Via").find(test::TinyproxyFixture::viaName) != std::string::npos,
              proxy.log().c_str());
+}
+
+// A list entry without a saved profile would go out with the Site Data tab's data, another
+// site's: only the tab's own site is submitted without one, and the run says once which were not.
+void SubmitTabTest::sitesWithoutAProfileAreNotSentWithAnothersData() {
+    HttpTestServer server;
+    writeEngine("Alpha", server.url("/ok"));
+    SiteRecord site = form_->siteRecord();
+    site.url1 = "http://";
+    site.url2 = "shown.example/";
+    site.updateUrl();
+    site.title = "Shown";
+    form_->setSiteRecord(site);
+    chooseEngines({"Alpha"});
+    addSite("http://other.example/");
+    addSite("http://third.example/");
+    QCOMPARE(itemsOf(control<QListWidget>("ListBox4")).size(), 3);
+
+    control<QPushButton>("BitBtn1")->click();
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), size_t{1});
+    QVERIFY(requests[0].body.find("shown.example") != std::string::npos);
+    const QStringList said = messages_.filter(QStringLiteral("Not submitted"));
+    QCOMPARE(said.size(), 1);
+    QVERIFY(said[0].startsWith(QStringLiteral("Not submitted, having no saved profile: "
+                                              "http://other.example/, http://third.example/.")));
+    QCOMPARE(messages_.last(), QStringLiteral("Submission Complete."));
 }
 
 QTEST_MAIN(SubmitTabTest)
