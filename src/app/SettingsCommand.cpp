@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace torvane::app {
 
@@ -17,8 +20,31 @@ namespace {
 int listAll(const SettingsStore& store) {
     const AppSettings settings = store.load();
     for (const SettingField& field : settingFields())
-        std::cout << field.name << "=" << field.text(settings) << "\n";
+        std::cout << field.name << "=" << field.shownText(settings) << "\n";
     return kExitOk;
+}
+
+// A secret given as "-" is read from standard input, so that it stays out of the command line
+// (which other users can see) and the shell's history. On a terminal it is asked for without
+// echo.
+std::string readSecret(std::string_view name) {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        std::cerr << name << ": " << std::flush;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
 }
 
 // Rules of settings that belong to the layers above the settings store, which checks the rest.
@@ -65,11 +91,13 @@ int settingsCommand(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (args.size() == 1) {
-        std::cout << field->text(settingsStore.load()) << "\n";
+        std::cout << field->shownText(settingsStore.load()) << "\n";
         return kExitOk;
     }
     try {
-        return store(settingsStore, *field, args[1]);
+        const std::string value =
+            field->secret && args[1] == "-" ? readSecret(field->name) : args[1];
+        return store(settingsStore, *field, value);
     } catch (const std::invalid_argument& refused) {
         std::cerr << "torvane settings: " << refused.what() << ".\n";
         return kExitUsage;
@@ -97,7 +125,9 @@ const CommandRegistration registration{{
     {"settings", "Lists, prints or stores the settings", "settings [NAME [VALUE]]",
      "Lists every setting as Name=value, prints the value of one, or stores one\n"
      "(names match without regard to case; flags take 0 or 1). The settings live in\n"
-     "$XDG_CONFIG_HOME/Software/Quillon/Torvane.ini.",
+     "$XDG_CONFIG_HOME/Software/Quillon/Torvane.ini. SmtpPassword is shown as\n"
+     "******** when set; give its VALUE as - to type it unseen or read it from\n"
+     "standard input.",
      "0  listed, printed or stored\n"
      "2  a wrong command line, an unknown name, or a value the program would\n"
      "   refuse (the message names the rule)",

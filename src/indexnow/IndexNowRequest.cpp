@@ -12,18 +12,55 @@ bool isIndexNowMethod(std::string_view method) {
     return equalsNoCase(method, "INDEXNOW");
 }
 
+namespace {
+
+// True when the text stands in JSON as it is between quotes: no quote, backslash, control or
+// non-ASCII byte. Every address in its normal form is such text.
+bool plainJson(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+void appendJsonString(std::string& out, const std::string& text) {
+    if (plainJson(text)) {
+        out.push_back('"');
+        out.append(text);
+        out.push_back('"');
+    } else {
+        out.append(nlohmann::json(text).dump());
+    }
+}
+
+} // namespace
+
 std::string indexNowBody(const std::string& host, const std::string& key,
                          const std::string& keyLocation, std::span<const std::string> urls) {
-    // Ordered, so the members go out in the order the protocol's documents show them.
-    nlohmann::ordered_json body;
-    body["host"] = host;
-    body["key"] = key;
-    body["keyLocation"] = keyLocation;
-    nlohmann::ordered_json& list = body["urlList"] = nlohmann::ordered_json::array();
-    list.get_ref<nlohmann::ordered_json::array_t&>().reserve(urls.size());
+    // The members in the order the protocol's documents show them. Addresses in their normal
+    // form need no escape and are copied as they are; anything else goes through the library's
+    // serializer.
+    std::size_t size = 64 + host.size() + key.size() + keyLocation.size();
     for (const std::string& url : urls)
-        list.push_back(url);
-    return body.dump();
+        size += url.size() + 3;
+    std::string body;
+    body.reserve(size);
+    body.append("{\"host\":");
+    appendJsonString(body, host);
+    body.append(",\"key\":");
+    appendJsonString(body, key);
+    body.append(",\"keyLocation\":");
+    appendJsonString(body, keyLocation);
+    body.append(",\"urlList\":[");
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        if (i > 0)
+            body.push_back(',');
+        appendJsonString(body, urls[i]);
+    }
+    body.append("]}");
+    return body;
 }
 
 SubmissionRequest indexNowPost(const std::string& endpoint, const std::string& engineAddress,

@@ -81,7 +81,7 @@ public:
 private:
     void readSource(const IndexNowJob& job, const std::string& source, bool inIndex);
     void readIndex(const IndexNowJob& job, const Sitemap& index);
-    void take(std::string_view url, std::string_view scope);
+    void take(std::string url, std::string_view scope);
     void flush(const IndexNowJob& job, bool everything);
     void submitGroup(const IndexNowJob& job, UrlGroups::Group& group, std::size_t count);
     std::string keyFileProblem(const IndexNowJob& job, const WebAddress& site);
@@ -191,7 +191,7 @@ void IndexNowSubmitter::Impl::nothingToSubmit(const IndexNowJob& job) {
     view_.notice(text + ".");
 }
 
-void IndexNowSubmitter::Impl::take(std::string_view url, std::string_view scope) {
+void IndexNowSubmitter::Impl::take(std::string url, std::string_view scope) {
     if (groups_.taken() == kMaxUrls) {
         if (!urlLimitTold_)
             view_.notice("Warning: a job submits at most 1,000,000 URLs; those after them are "
@@ -200,14 +200,16 @@ void IndexNowSubmitter::Impl::take(std::string_view url, std::string_view scope)
         skipped_.add("URL past the limit of 1,000,000", "URLs past the limit of 1,000,000", url);
         return;
     }
-    std::string shown(url.substr(0, 100));
-    if (url.size() > 100)
-        shown += "...";
-    switch (groups_.add(url, scope)) {
+    const UrlGroups::Verdict verdict = groups_.add(std::move(url), scope);
+    if (verdict == UrlGroups::Verdict::Taken)
+        return;
+    const std::string& last = groups_.lastAddress();
+    const std::string shown = last.size() > 100 ? last.substr(0, 100) + "..." : last;
+    switch (verdict) {
     case UrlGroups::Verdict::Taken:
         return;
     case UrlGroups::Verdict::Repeat:
-        skipped_.add("repeated URL", "repeated URLs", groups_.lastAddress());
+        skipped_.add("repeated URL", "repeated URLs", shown);
         return;
     case UrlGroups::Verdict::NotWeb:
         skipped_.add("entry that is not an absolute http or https address",
@@ -219,7 +221,7 @@ void IndexNowSubmitter::Impl::take(std::string_view url, std::string_view scope)
         return;
     case UrlGroups::Verdict::OutOfScope:
         skipped_.add("URL outside " + std::string(scope), "URLs outside " + std::string(scope),
-                     groups_.lastAddress());
+                     shown);
         return;
     }
 }
@@ -263,8 +265,8 @@ void IndexNowSubmitter::Impl::readSource(const IndexNowJob& job, const std::stri
     // A sitemap may speak only for its own folder of its own site; a file, only for what its
     // owner hands over.
     const std::string scope = sitemapScope(sitemap.address);
-    for (const std::string& location : sitemap.locations)
-        take(location, scope);
+    for (std::string& location : sitemap.locations)
+        take(std::move(location), scope);
 }
 
 void IndexNowSubmitter::Impl::readIndex(const IndexNowJob& job, const Sitemap& index) {

@@ -56,6 +56,19 @@ const XML_Char* attribute(const XML_Char** attributes, const char* name) {
     return nullptr;
 }
 
+void trimInPlace(std::string& text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t end = text.size();
+    while (end > 0 && space(text[end - 1]))
+        --end;
+    text.resize(end);
+    std::size_t start = 0;
+    while (start < text.size() && space(text[start]))
+        ++start;
+    if (start > 0)
+        text.erase(0, start);
+}
+
 std::string trimmed(std::string_view text) {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && space(text.front()))
@@ -168,7 +181,7 @@ struct SitemapXml::Handlers {
         if (xml.inLocation_ && xml.depth_ == xml.entryDepth_ + 1) {
             xml.inLocation_ = false;
             XML_SetCharacterDataHandler(parser(xml), nullptr);
-            xml.text_ = trimmed(xml.text_);
+            trimInPlace(xml.text_);
             xml.hasLocation_ = !xml.text_.empty() || xml.markup_;
         } else if (xml.inEntry_ && xml.depth_ == xml.entryDepth_) {
             xml.inEntry_ = false;
@@ -259,6 +272,12 @@ void SitemapXml::cut(const std::string& why) {
 }
 
 void SitemapXml::endOfEntry() {
+    if (hasLocation_ && !markup_ && !foreignNamespace_ &&
+        out_.locations.size() < SitemapReader::kMaxLocations) {
+        out_.locations.push_back(std::move(text_));
+        text_.clear();
+        return;
+    }
     const std::string location =
         root_ == Root::Atom ? "an alternate <link>" : std::string("<") + locationName_ + ">";
     if (markup_) {
@@ -271,12 +290,10 @@ void SitemapXml::endOfEntry() {
         const std::string why =
             std::string(": the root element is not in the sitemap namespace ") + kSitemapNamespace;
         out_.skipped.add("entry" + why, "entries" + why, text_);
-    } else if (out_.locations.size() == SitemapReader::kMaxLocations) {
+    } else {
         out_.warnings.push_back("Sitemap " + name_ +
                                 " lists more than 50,000 URLs: only its first 50,000 were read");
         stop();
-    } else {
-        out_.locations.push_back(std::move(text_));
     }
     text_.clear();
 }

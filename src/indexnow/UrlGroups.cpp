@@ -21,13 +21,13 @@ bool needsNoEscape(std::string_view text) {
 
 } // namespace
 
-std::size_t UrlGroups::groupFor(const NormalAddress& address) {
+std::size_t UrlGroups::groupFor(const NormalAddress& address, const std::string& text) {
     std::string origin = address.site.origin();
     auto [at, added] = byOrigin_.try_emplace(origin, groups_.size());
     if (added)
         groups_.push_back(Group{address.site, {}});
     // Only an address without user information starts with its origin.
-    if (address.text.compare(0, origin.size(), origin) == 0 && address.pathStart == origin.size()) {
+    if (text.compare(0, origin.size(), origin) == 0 && address.pathStart == origin.size()) {
         lastPrefix_ = std::move(origin) + "/";
         lastGroup_ = at->second;
     }
@@ -64,28 +64,31 @@ bool UrlGroups::remember(std::string_view url) {
     }
 }
 
-UrlGroups::Verdict UrlGroups::add(std::string_view utf8, std::string_view scope) {
+UrlGroups::Verdict UrlGroups::add(std::string utf8, std::string_view scope) {
     std::optional<NormalAddress> normal;
     const bool known = !lastPrefix_.empty() && utf8.starts_with(lastPrefix_) &&
-                       needsNoEscape(utf8.substr(lastPrefix_.size()));
-    if (known) {
-        last_.assign(utf8);
-    } else {
+                       needsNoEscape(std::string_view(utf8).substr(lastPrefix_.size()));
+    if (!known) {
         normal = normalWebAddress(utf8);
         if (!normal) {
-            last_.assign(utf8);
+            last_ = std::move(utf8);
             return Verdict::NotWeb;
         }
-        last_ = normal->text;
+        utf8 = std::move(normal->text);
     }
-    if (last_.size() > kMaxUrlLength)
-        return Verdict::TooLong;
-    if (!scope.empty() && !std::string_view(last_).starts_with(scope))
-        return Verdict::OutOfScope;
-    if (!remember(last_))
-        return Verdict::Repeat;
-    const std::size_t group = known ? lastGroup_ : groupFor(*normal);
-    groups_[group].urls.push_back(last_);
+    Verdict verdict = Verdict::Taken;
+    if (utf8.size() > kMaxUrlLength)
+        verdict = Verdict::TooLong;
+    else if (!scope.empty() && !utf8.starts_with(scope))
+        verdict = Verdict::OutOfScope;
+    else if (!remember(utf8))
+        verdict = Verdict::Repeat;
+    if (verdict != Verdict::Taken) {
+        last_ = std::move(utf8);
+        return verdict;
+    }
+    const std::size_t group = known ? lastGroup_ : groupFor(*normal, utf8);
+    groups_[group].urls.push_back(std::move(utf8));
     ++waiting_;
     return Verdict::Taken;
 }

@@ -38,7 +38,8 @@ public:
     // Adds a page address (UTF-8) in its normal form (normalWebAddress). `scope`, when not
     // empty, is the normal form of a folder ("https://s.example/sub/") that the address must lie
     // in.
-    Verdict add(std::string_view utf8, std::string_view scope = {});
+    // An address in its normal form already is kept as given, without a copy.
+    Verdict add(std::string utf8, std::string_view scope = {});
     // The normal form of the address add() was last given, or the text itself when it had none.
     const std::string& lastAddress() const { return last_; }
 
@@ -53,7 +54,8 @@ public:
     bool empty() const { return groups_.empty(); }
 
 private:
-    std::size_t groupFor(const NormalAddress& address);
+    // The group of the address whose normal form is `text`.
+    std::size_t groupFor(const NormalAddress& address, const std::string& text);
     bool remember(std::string_view url);
     void grow();
 

@@ -114,11 +114,12 @@ int watchDialogue(CURL*, curl_infotype type, char* data, size_t size, void* user
     return 0;
 }
 
-std::string smtpUrl(const SmtpEndpoint& endpoint) {
+std::string smtpUrl(const SmtpEndpoint& endpoint, SmtpSecurity security) {
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     char* text = nullptr;
     const std::string port = std::to_string(endpoint.port);
-    if (!url || curl_url_set(url.get(), CURLUPART_SCHEME, "smtp", 0) != CURLUE_OK ||
+    const char* scheme = security == SmtpSecurity::Tls ? "smtps" : "smtp";
+    if (!url || curl_url_set(url.get(), CURLUPART_SCHEME, scheme, 0) != CURLUE_OK ||
         curl_url_set(url.get(), CURLUPART_HOST, endpoint.host.c_str(), 0) != CURLUE_OK ||
         curl_url_set(url.get(), CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
         curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
@@ -130,6 +131,35 @@ std::string smtpUrl(const SmtpEndpoint& endpoint) {
 
 std::string angleAddress(std::string_view address) {
     return "<" + cleanAddress(address) + ">";
+}
+
+// The host as the user wrote it, for messages: without the brackets of an IPv6 address.
+std::string hostForMessages(const SmtpEndpoint& endpoint) {
+    const std::string& host = endpoint.host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        return host.substr(1, host.size() - 2);
+    return host;
+}
+
+// What a failed send says, for the failures a user can act on; the rest keep libcurl's words.
+// The server's last refusal is added where it tells why.
+std::string failureText(CURLcode code, const char* curlText, const Transfer& transfer,
+                        const SmtpEndpoint& endpoint, const MailMessage& message) {
+    const std::string host = hostForMessages(endpoint);
+    const std::string reply =
+        transfer.lastErrorReply.empty() ? std::string() : " (" + transfer.lastErrorReply + ")";
+    switch (code) {
+    case CURLE_USE_SSL_FAILED:
+        return "the server at " + host + " does not offer STARTTLS";
+    case CURLE_LOGIN_DENIED:
+        return "The server at " + host + " refused the login of " + cleanAddress(message.user) +
+               reply;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return "The certificate of the server at " + host + " cannot be trusted: " + curlText;
+    default:
+        return curlText + reply;
+    }
 }
 
 MailSendResult failure(MailStatusSink& status, std::string error) {
@@ -185,11 +215,16 @@ MailSendResult SmtpMailer::send(const MailMessage& message, MailStatusSink& stat
     abandonRequested_ = false;
     status.mailStatus(mailStatusFor(MailEvent::Open));
 
-    const std::optional<SmtpEndpoint> endpoint = parseSmtpServer(message.server);
-    const std::string url = endpoint ? smtpUrl(*endpoint) : std::string();
+    const std::optional<SmtpEndpoint> endpoint =
+        parseSmtpServer(message.server, defaultSmtpPort(message.security));
+    const std::string url = endpoint ? smtpUrl(*endpoint, message.security) : std::string();
     if (url.empty())
         return failure(status, "The SMTP server \"" + oneLineHeaderText(message.server) +
                                    "\" is not a host name, optionally followed by :port.");
+    // A password sent over a plain connection can be read by anyone on the way.
+    if (!message.user.empty() && message.security == SmtpSecurity::None)
+        return failure(status, "A login to the SMTP server needs SmtpSecurity starttls or tls: "
+                               "the password is not sent unencrypted.");
 
     Transfer transfer(status);
     const auto now = host_.now();
@@ -209,7 +244,7 @@ MailSendResult SmtpMailer::send(const MailMessage& message, MailStatusSink& stat
 
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(h, CURLOPT_PROXY, ""); // the proxy settings are for the engines' HTTP only
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
@@ -226,6 +261,19 @@ MailSendResult SmtpMailer::send(const MailMessage& message, MailStatusSink& stat
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, noteSocket);
     curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &transfer);
+    // libcurl checks the certificate and the host name by default; said here so it stays so.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile_.c_str());
+    // STARTTLS or nothing: a server that does not offer it ends the send after EHLO, before the
+    // login and the message.
+    if (message.security == SmtpSecurity::StartTls)
+        curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (!message.user.empty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, message.user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, message.password.c_str());
+    }
 
     curl_multi_add_handle(multi.get(), h);
     bool gaveUp = false;
@@ -276,10 +324,9 @@ MailSendResult SmtpMailer::send(const MailMessage& message, MailStatusSink& stat
                            transfer.refusal;
             return result;
         }
-        std::string error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
-        if (!transfer.lastErrorReply.empty())
-            error += " (" + transfer.lastErrorReply + ")";
-        return failure(status, error);
+        return failure(status,
+                       failureText(code, errorBuffer[0] ? errorBuffer : curl_easy_strerror(code),
+                                   transfer, *endpoint, message));
     }
 
     status.mailStatus(mailStatusFor(MailEvent::MailSent));

@@ -58,9 +58,17 @@ struct MailSendResult {
 //
 // Events, in order: Open, Prepare, Sending, Progress..., MailSent, Closing, Closed. A failure
 // ends the events with AddressRejected or Error and the result carries the message; nothing after.
+//
+// With SmtpSecurity StartTls or Tls the server's certificate is checked against the system's
+// certificate authorities, or those of `setCertificateAuthorities`. A login goes out only over
+// TLS, and the password never reaches a status, an error text or a trace.
 class SmtpMailer {
 public:
     explicit SmtpMailer(Host& host) : host_(host) {}
+
+    // A PEM file of the authorities a server's certificate must come from, in place of the
+    // system's (a company's own authority; the tests' one).
+    void setCertificateAuthorities(std::string pemFile) { caFile_ = std::move(pemFile); }
 
     // `abandoned` is asked after each message point; true gives up like `abandon`.
     MailSendResult send(const MailMessage& message, MailStatusSink& status,
@@ -71,6 +79,7 @@ public:
 
 private:
     Host& host_;
+    std::string caFile_;
     bool abandonRequested_ = false;
     bool sending_ = false;
 };

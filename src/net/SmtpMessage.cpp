@@ -1,5 +1,7 @@
 #include "net/SmtpMessage.h"
 
+#include "util/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -126,13 +128,36 @@ void appendQuotedPrintable(std::string& out, std::string_view line) {
 
 } // namespace
 
-std::optional<SmtpEndpoint> parseSmtpServer(std::string_view setting) {
+std::optional<SmtpSecurity> parseSmtpSecurity(std::string_view setting) {
+    if (setting.empty() || equalsNoCase(setting, "none"))
+        return SmtpSecurity::None;
+    if (equalsNoCase(setting, "starttls"))
+        return SmtpSecurity::StartTls;
+    if (equalsNoCase(setting, "tls"))
+        return SmtpSecurity::Tls;
+    return std::nullopt;
+}
+
+int defaultSmtpPort(SmtpSecurity security) {
+    switch (security) {
+    case SmtpSecurity::StartTls:
+        return 587;
+    case SmtpSecurity::Tls:
+        return 465;
+    case SmtpSecurity::None:
+        break;
+    }
+    return 25;
+}
+
+std::optional<SmtpEndpoint> parseSmtpServer(std::string_view setting, int defaultPort) {
     const auto first = setting.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
         return std::nullopt;
     setting = setting.substr(first, setting.find_last_not_of(" \t\r\n") - first + 1);
 
     SmtpEndpoint endpoint;
+    endpoint.port = defaultPort;
     std::string_view portText;
     if (setting.front() == '[') {
         const size_t close = setting.find(']');

@@ -8,9 +8,25 @@
 
 namespace torvane {
 
+// How the connection to the SMTP server is protected. None is plain SMTP (port 25); StartTls
+// asks for TLS with STARTTLS on a plain connection and refuses to go on without it (port 587, mail
+// submission); Tls speaks TLS from the first byte (port 465). With either TLS form the server's
+// certificate is checked.
+enum class SmtpSecurity { None, StartTls, Tls };
+
+// The SmtpSecurity setting ("none", "starttls", "tls", any letter case; empty is none); nothing
+// for any other text.
+std::optional<SmtpSecurity> parseSmtpSecurity(std::string_view setting);
+
+// The port a server without ":port" is reached on.
+int defaultSmtpPort(SmtpSecurity security);
+
 // One plain-text mail as the user composed it. Text is 8-bit bytes in the system's code page.
 struct MailMessage {
-    std::string server;      // the SMTP server setting: "host", "host:port" or "[v6]:port"
+    std::string server; // the SMTP server setting: "host", "host:port" or "[v6]:port"
+    SmtpSecurity security = SmtpSecurity::None;
+    std::string user;        // the login; empty sends without one
+    std::string password;    // never shown, traced or logged
     std::string fromName;    // sender's display name
     std::string fromAddress; // sender's address, also the envelope sender
     std::string to;          // the one recipient
@@ -24,14 +40,15 @@ inline constexpr std::string_view kMailCharset = "windows-1252";
 // The subject, the sender's address and the sender's name hold at most this many bytes.
 inline constexpr size_t kMailFieldLimit = 255;
 
-// Where the mail goes: host as libcurl wants it (IPv6 in brackets) and port, 25 by default.
+// Where the mail goes: host as libcurl wants it (IPv6 in brackets) and port.
 struct SmtpEndpoint {
     std::string host;
     int port = 25;
 };
 
-// Reads the server setting; nothing when it holds no usable host or a port out of range.
-std::optional<SmtpEndpoint> parseSmtpServer(std::string_view setting);
+// Reads the server setting; nothing when it holds no usable host or a port out of range. A
+// setting without a port takes `defaultPort`.
+std::optional<SmtpEndpoint> parseSmtpServer(std::string_view setting, int defaultPort = 25);
 
 // Header text (subject, display name) on one line: each run of CR and LF becomes one space.
 std::string oneLineHeaderText(std::string_view text);

@@ -46,16 +46,27 @@ SendResult sendReport(Host& host, SmtpMailer& mailer, const AppSettings& setting
         return result;
     }
 
+    SoundingStatus steps(host, status);
+    steps.mailStatus(mailStatusFor(MailEvent::Start));
+    const std::optional<SmtpSecurity> security = parseSmtpSecurity(settings.smtpSecurity);
+    if (!security) {
+        steps.mailStatus(mailStatusFor(MailEvent::Error));
+        result.error = "The SmtpSecurity setting \"" + settings.smtpSecurity +
+                       "\" is not none, starttls or tls.";
+        return result;
+    }
+
     MailMessage message;
     message.server = settings.smtpServer;
+    message.security = *security;
+    message.user = settings.smtpUser;
+    message.password = settings.smtpPassword;
     message.fromName = settings.emailFrom;
     message.fromAddress = settings.emailAddr;
     message.to = mailto;
     message.subject = draft.subject;
     message.body = draft.body;
 
-    SoundingStatus steps(host, status);
-    steps.mailStatus(mailStatusFor(MailEvent::Start));
     const MailSendResult sent = mailer.send(message, steps, abandoned);
     if (sent.sent)
         result.outcome = SendOutcome::Sent;

@@ -41,6 +41,10 @@ struct AppSettings {
     std::string updateTls = "try";
     std::string indexNowKey;         // IndexNowKey: the site owner's key
     std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
+    // SmtpSecurity: "none" (plain SMTP, port 25), "starttls" (587) or "tls" (465).
+    std::string smtpSecurity = "none";
+    std::string smtpUser;     // SmtpUser: the login at the SMTP server; empty for none
+    std::string smtpPassword; // SmtpPassword: never shown; the settings file is the user's alone
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "settings/SettingFields.h"
 
+#include "net/SmtpMessage.h"
 #include "settings/SettingsStore.h"
 #include "site/IniFile.h"
 
@@ -9,6 +10,10 @@ namespace {
 
 bool acceptsSeconds(std::string_view text) {
     return requestTimeoutSeconds(text).has_value();
+}
+
+bool acceptsSmtpSecurity(std::string_view text) {
+    return parseSmtpSecurity(text).has_value();
 }
 
 // The proxy port as start-up reads it (decimal or 0x hexadecimal), and a port: a value outside
@@ -23,6 +28,13 @@ bool acceptsTlsChoice(std::string_view text) {
 }
 
 } // namespace
+
+std::string SettingField::shownText(const AppSettings& settings) const {
+    std::string value = text(settings);
+    if (secret && !value.empty())
+        return "********";
+    return value;
+}
 
 std::string SettingField::text(const AppSettings& settings) const {
     if (const auto* flag = std::get_if<FlagMember>(&member))
@@ -60,6 +72,9 @@ const std::vector<SettingField>& settingFields() {
         {"UpdateTls", &AppSettings::updateTls, acceptsTlsChoice, "try or require"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
+        {"SmtpSecurity", &AppSettings::smtpSecurity, acceptsSmtpSecurity, "none, starttls or tls"},
+        {"SmtpUser", &AppSettings::smtpUser},
+        {"SmtpPassword", &AppSettings::smtpPassword, nullptr, {}, true},
     };
     return fields;
 }

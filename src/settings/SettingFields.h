@@ -18,8 +18,8 @@ struct SettingField {
 
     SettingField(std::string_view name, FlagMember flag) : name(name), member(flag) {}
     SettingField(std::string_view name, TextMember text, Check accepts = nullptr,
-                 std::string_view expected = {})
-        : name(name), member(text), accepts(accepts), expected(expected) {}
+                 std::string_view expected = {}, bool secret = false)
+        : name(name), member(text), accepts(accepts), expected(expected), secret(secret) {}
 
     std::string_view name;
     std::variant<TextMember, FlagMember> member;
@@ -27,10 +27,14 @@ struct SettingField {
     // takes, for the refusal ("a whole number of seconds, 0 for no limit").
     Check accepts = nullptr;
     std::string_view expected;
+    // A secret (the SMTP password) is never printed: `shownText` masks it.
+    bool secret = false;
 
     bool isFlag() const { return std::holds_alternative<FlagMember>(member); }
     // The value in its stored text form: flags as "0" or "1".
     std::string text(const AppSettings& settings) const;
+    // The value as it may be shown: a secret that is set as "********", everything else as text.
+    std::string shownText(const AppSettings& settings) const;
 };
 
 // Every setting, in the order in which they are loaded and saved.

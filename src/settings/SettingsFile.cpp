@@ -207,7 +207,8 @@ std::string SettingsFile::serialize() const {
 void SettingsFile::write(const std::filesystem::path& path) const {
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path());
-    writeFileAtomic(path, serialize());
+    // The file can hold the SMTP password: only its owner may read it.
+    writeFileAtomic(path, serialize(), FileAccess::OwnerOnly);
 }
 
 } // namespace torvane

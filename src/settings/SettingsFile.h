@@ -33,7 +33,8 @@ public:
 
     // CR LF lines: each subkey as "[name]", its lines, and an empty line.
     std::string serialize() const;
-    // Replaces the file whole, creating its folders when they are missing.
+    // Replaces the file whole, creating its folders when they are missing; the file is readable
+    // by its owner alone (mode 0600), as it can hold a password.
     void write(const std::filesystem::path& path) const;
 
 private:

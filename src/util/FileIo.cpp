@@ -209,12 +209,12 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    writeFileAtomic(path, std::vector<std::string_view>{bytes});
+void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+    writeFileAtomic(path, std::vector<std::string_view>{bytes}, access);
 }
 
-void writeFileAtomic(const std::filesystem::path& path,
-                     const std::vector<std::string_view>& pieces) {
+void writeFileAtomic(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
+                     FileAccess access) {
     // A file the user made read-only stays protected, as it would be if written in place.
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
         fail("Cannot write", path);
@@ -223,8 +223,11 @@ void writeFileAtomic(const std::filesystem::path& path,
     if (temporary.fd() < 0)
         fail("Cannot write", path);
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
+    // The temporary is made 0600, so a private file is never readable by others on the way.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (access == FileAccess::OwnerOnly) {
+        ::fchmod(temporary.fd(), 0600);
+    } else if (::stat(path.c_str(), &st) == 0) {
         ::fchmod(temporary.fd(), st.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);

@@ -67,6 +67,8 @@ TEST(SmtpMailer, DeliversOnePlainTextMessageWithTheExactLines) {
     ASSERT_EQ(mails.size(), 1u);
     const auto& mail = mails[0];
     EXPECT_EQ(mail.sender, "reports@example.com");
+    EXPECT_FALSE(mail.overTls);
+    EXPECT_EQ(mail.login, "");
     EXPECT_THAT(mail.recipients, ElementsAre("owner@example.org"));
     EXPECT_EQ(mail.header("From"), "\"Torvane by Quillon\" <reports@example.com>");
     EXPECT_EQ(mail.header("To"), "owner@example.org");

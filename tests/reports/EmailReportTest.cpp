@@ -3,6 +3,7 @@
 #include "reports/EmailStatusRecorder.h"
 #include "support/ScriptedHost.h"
 #include "support/SmtpTestServer.h"
+#include "support/TestCertificates.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -280,6 +281,40 @@ TEST(EmailSend, SendStartsAtTenAndUsesTheSettingsSender) {
     EXPECT_EQ(mails[0].header("From"), "\"Acme Reports\" <reports@acme.example>");
     EXPECT_EQ(mails[0].header("Subject"), "Edited subject");
     EXPECT_THAT(mails[0].bodyLines(), ElementsAre("a", "b"));
+}
+
+TEST(EmailSend, TheSecurityAndLoginSettingsReachTheServer) {
+    SmtpTestServer::Options options;
+    options.security = SmtpTestServer::Security::Tls;
+    options.user = "acme";
+    options.password = "pa55word";
+    SmtpTestServer server(options);
+    ScriptedHost host;
+    RecordingSink sink;
+    SmtpMailer mailer(host);
+    mailer.setCertificateAuthorities(test::TestCertificates::get().authority().string());
+    AppSettings settings = reportSettings(server.address());
+    settings.smtpSecurity = "TLS";
+    settings.smtpUser = "acme";
+    settings.smtpPassword = "pa55word";
+
+    const SendResult result =
+        sendReport(host, mailer, settings, "to@example.org", {"Subject", {"a"}}, sink);
+
+    ASSERT_TRUE(result.sent()) << result.error;
+    const auto mails = server.messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].overTls);
+    EXPECT_EQ(mails[0].login, "acme");
+
+    // A security text the program does not know (a hand-edited file) says what is wrong.
+    settings.smtpSecurity = "ssl";
+    const SendResult refused =
+        sendReport(host, mailer, settings, "to@example.org", {"Subject", {"a"}}, sink);
+    EXPECT_EQ(refused.outcome, SendOutcome::Failed);
+    EXPECT_EQ(refused.error, "The SmtpSecurity setting \"ssl\" is not none, starttls or tls.");
+    EXPECT_EQ(sink.texts().back(), "Error Sending Mail");
+    EXPECT_EQ(server.messages().size(), 1u);
 }
 
 TEST(EmailSend, AutomaticMailGoesToTheSitesAddressWithTheSubmissionReport) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/wait.h>
 
 using namespace torvane;
@@ -20,9 +21,11 @@ class SettingsCommandTest : public ::testing::Test {
 protected:
     test::TempDir dir;
 
-    Result run(const std::vector<std::string>& args) {
-        std::string command =
-            "XDG_CONFIG_HOME='" + (dir / "config").string() + "' '" + TORVANE_BINARY + "' settings";
+    // `input` is the command's standard input.
+    Result run(const std::vector<std::string>& args, const std::string& input = "") {
+        dir.write("in", input);
+        std::string command = "<'" + (dir / "in").string() + "' XDG_CONFIG_HOME='" +
+                              (dir / "config").string() + "' '" + TORVANE_BINARY + "' settings";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
@@ -63,7 +66,10 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "TransferDeadline=600\n"
                           "UpdateTls=try\n"
                           "IndexNowKey=\n"
-                          "IndexNowKeyLocation=\n");
+                          "IndexNowKeyLocation=\n"
+                          "SmtpSecurity=none\n"
+                          "SmtpUser=\n"
+                          "SmtpPassword=\n");
 }
 
 TEST_F(SettingsCommandTest, StoresAndPrintsOneSettingByNameInAnyCase) {
@@ -92,4 +98,34 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
         EXPECT_FALSE(refused.err.empty()) << args[0];
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "config/Software/Quillon/Torvane.ini"));
+}
+
+TEST_F(SettingsCommandTest, ThePasswordIsStoredButNeverShownAndCanComeFromStandardInput) {
+    EXPECT_EQ(run({"SmtpSecurity", "starttls"}).exitCode, 0);
+    EXPECT_EQ(run({"smtpsecurity", "ssl"}).exitCode, 2);
+    EXPECT_EQ(run({"SmtpUser", "owner@example.com"}).exitCode, 0);
+    // "-" keeps the password out of the command line: it is read from standard input.
+    const Result typed = run({"SmtpPassword", "-"}, "pa55 word\n");
+    EXPECT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_EQ(stored(), "[init]\r\nSmtpSecurity=starttls\r\nSmtpUser=owner@example.com\r\n"
+                        "SmtpPassword=pa55 word\r\n\r\n");
+
+    EXPECT_EQ(run({"SmtpPassword"}).out, "********\n");
+    const Result listed = run({});
+    EXPECT_NE(listed.out.find("SmtpUser=owner@example.com\nSmtpPassword=********\n"),
+              std::string::npos);
+    EXPECT_EQ(listed.out.find("pa55"), std::string::npos);
+    EXPECT_EQ(run({
+                      "SmtpPassword",
+                      "",
+                  })
+                  .exitCode,
+              0);
+    EXPECT_EQ(run({"SmtpPassword"}).out, "\n"); // none set: nothing to hide
+
+    // Only its owner may read the file that holds it.
+    const auto permissions =
+        std::filesystem::status(dir / "config/Software/Quillon/Torvane.ini").permissions();
+    EXPECT_EQ(permissions,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

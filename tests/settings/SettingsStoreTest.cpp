@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -54,6 +55,9 @@ AppSettings everyValueChanged() {
     s.updateTls = "require";
     s.indexNowKey = "5f2b0c8e9a7d4e1f";
     s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
+    s.smtpSecurity = "starttls";
+    s.smtpUser = "me@acme.test";
+    s.smtpPassword = "se=cret";
     return s;
 }
 
@@ -101,6 +105,9 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "UpdateTls=require\r\n"
                            "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
                            "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
+                           "SmtpSecurity=starttls\r\n"
+                           "SmtpUser=me@acme.test\r\n"
+                           "SmtpPassword=se=cret\r\n"
                            "\r\n");
 
     // Unchanged defaults are written too, and flags go back to 0.
@@ -194,6 +201,23 @@ TEST_F(SettingsStoreTest, ValuesAreKeptByteForByte) {
     settings.emailFrom = "[not a subkey]";
     store.save(settings);
     EXPECT_EQ(store.load(), settings);
+}
+
+TEST_F(SettingsStoreTest, TheFileIsReadableByItsOwnerAlone) {
+    // It can hold the SMTP password: a file made readable to others before is closed too.
+    writeFile("[init]\r\nGoldName=Acme\r\n");
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    for (const auto& write : std::vector<std::function<void()>>{
+             [&] { store.save(everyValueChanged()); },
+             [&] { store.writeString("init", "SmtpPassword", "other"); }}) {
+        write();
+        EXPECT_EQ(std::filesystem::status(file).permissions(), ownerOnly);
+        std::filesystem::permissions(file, std::filesystem::perms::others_read,
+                                     std::filesystem::perm_options::add);
+    }
 }
 
 TEST_F(SettingsStoreTest, SingleWritesKeepTheOtherValues) {

@@ -1,5 +1,7 @@
 #include "support/SmtpTestServer.h"
 
+#include "support/TestCertificates.h"
+
 #include "util/FileIo.h"
 
 #include <algorithm>
@@ -15,15 +17,35 @@ namespace {
 
 // The server (see PythonServer): keeps each message in a folder of its own under its folder.
 constexpr std::string_view kServerScript = R"PY(
-import asyncio, os, socket, sys
-from aiosmtpd.smtp import SMTP
+import asyncio, os, socket, ssl, sys
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
-outdir, mode = sys.argv[1], sys.argv[2]
+outdir, mode, security, cert, key, user, password = sys.argv[1:8]
 received = 0
 
 def save(path, data):
     with open(path, 'wb') as f:
         f.write(data)
+
+def note(name):
+    with open(os.path.join(outdir, name), 'ab') as f:
+        f.write(b'x')
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    if (isinstance(auth_data, LoginPassword) and auth_data.login == user.encode()
+            and auth_data.password == password.encode()):
+        return AuthResult(success=True, auth_data=auth_data)
+    return AuthResult(success=False, handled=False)
+
+# Counts the AUTH and MAIL commands that arrive, taken or refused.
+class CountingSMTP(SMTP):
+    async def smtp_AUTH(self, arg):
+        note('logins')
+        await super().smtp_AUTH(arg)
+
+    async def smtp_MAIL(self, arg):
+        note('mails')
+        await super().smtp_MAIL(arg)
 
 class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -42,6 +64,12 @@ class Handler:
         save(os.path.join(work, 'recipients'),
              '\n'.join(envelope.rcpt_tos).encode('utf-8', 'surrogateescape'))
         save(os.path.join(work, 'data'), envelope.original_content)
+        encrypted = (session.ssl is not None
+                     or server.transport.get_extra_info('ssl_object') is not None)
+        save(os.path.join(work, 'tls'), b'1' if encrypted else b'0')
+        given = session.auth_data if session.authenticated else None
+        save(os.path.join(work, 'login'),
+             given.login if isinstance(given, LoginPassword) else b'')
         os.rename(work, final)
         return '250 Message accepted'
 
@@ -50,7 +78,18 @@ async def main():
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.bind(('127.0.0.1', 0))
     sock.listen(16)
-    await loop.create_server(lambda: SMTP(Handler(), hostname='torvane-test'), sock=sock)
+    context = None
+    if security != 'plain':
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(cert, key)
+    options = dict(hostname='torvane-test')
+    if user:
+        options.update(authenticator=authenticator, auth_required=True,
+                       auth_require_tls=security == 'starttls')
+    if security == 'starttls':
+        options.update(tls_context=context, require_starttls=True)
+    await loop.create_server(lambda: CountingSMTP(Handler(), **options), sock=sock,
+                             ssl=context if security == 'tls' else None)
     save(os.path.join(outdir, 'port.tmp'), str(sock.getsockname()[1]).encode())
     os.rename(os.path.join(outdir, 'port.tmp'), os.path.join(outdir, 'port'))
     gone = loop.create_future()
@@ -134,9 +173,46 @@ std::vector<std::string> ReceivedMail::bodyLines() const {
     return splitLines(std::string_view(data).substr(end + 4));
 }
 
+namespace {
+
+std::vector<std::string> serverArguments(const SmtpTestServer::Options& options) {
+    using Security = SmtpTestServer::Security;
+    std::string certificate;
+    std::string key;
+    if (options.security != Security::Plain) {
+        certificate = TestCertificates::get().certificate().string();
+        key = TestCertificates::get().key().string();
+    }
+    const char* security = options.security == Security::Plain      ? "plain"
+                           : options.security == Security::StartTls ? "starttls"
+                                                                    : "tls";
+    return {options.mode == SmtpTestServer::Mode::RefuseRecipient ? "refuse" : "accept",
+            security,
+            certificate,
+            key,
+            options.user,
+            options.password};
+}
+
+int countNotes(const std::filesystem::path& file) {
+    return static_cast<int>(readFile(file).value_or("").size());
+}
+
+} // namespace
+
 SmtpTestServer::SmtpTestServer(Mode mode)
-    : server_("SMTP test server (aiosmtpd)", kServerScript,
-              {mode == Mode::RefuseRecipient ? "refuse" : "accept"}) {}
+    : SmtpTestServer(Options{mode, Security::Plain, {}, {}}) {}
+
+SmtpTestServer::SmtpTestServer(const Options& options)
+    : server_("SMTP test server (aiosmtpd)", kServerScript, serverArguments(options)) {}
+
+int SmtpTestServer::loginAttempts() const {
+    return countNotes(server_.folder() / "logins");
+}
+
+int SmtpTestServer::mailCommands() const {
+    return countNotes(server_.folder() / "mails");
+}
 
 std::string SmtpTestServer::address() const {
     return "127.0.0.1:" + std::to_string(port());
@@ -165,6 +241,8 @@ std::vector<ReceivedMail> SmtpTestServer::messages() const {
             start = end + 1;
         }
         mail.data = readFile(folder / "data").value_or("");
+        mail.overTls = readFile(folder / "tls").value_or("") == "1";
+        mail.login = readFile(folder / "login").value_or("");
         mails.push_back(std::move(mail));
     }
     return mails;

@@ -9,6 +9,7 @@
 #include "ui/submit/LogViewer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,6 +58,16 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         "fromaddr", "Your e-mail address.  This is the reply to address for outgoing mail.", 1014);
     emailfrom_ = addEdit("emailfrom", "Outgoing mail will show as being from this name.", 1014);
     emailsubj_ = addEdit("emailsubj", "Default subject of outgoing e-mail reports.", 1014);
+    smtpsecurity_ = describe(new QComboBox(this), "smtpsecurity",
+                             "How the connection to the SMTP server is protected: None (port "
+                             "25), STARTTLS (port 587) or TLS (port 465).",
+                             1014);
+    smtpsecurity_->addItem(QStringLiteral("None"), QStringLiteral("none"));
+    smtpsecurity_->addItem(QStringLiteral("STARTTLS"), QStringLiteral("starttls"));
+    smtpsecurity_->addItem(QStringLiteral("TLS"), QStringLiteral("tls"));
+    smtpuser_ = addEdit("smtpuser", "Your login at the SMTP server; empty for none.", 1014);
+    smtppassword_ = addEdit("smtppassword", "The password of that login.", 1014);
+    smtppassword_->setEchoMode(QLineEdit::Password);
     emailfrom_->setText(QStringLiteral("Torvane by Quillon"));
     emailsubj_->setText(QStringLiteral("Torvane Report"));
 
@@ -90,6 +101,9 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     custmemo_->setToolTip("Enter a message to include at the top of E-Mail reports");
     custmemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     custmemo_->setTabChangesFocus(true);
+    // Two lines at the least (it scrolls): its column gives it what the groups above leave.
+    custmemo_->setMinimumHeight(custmemo_->fontMetrics().lineSpacing() * 2 +
+                                2 * custmemo_->frameWidth() + 4);
     setHelpContext(custmemo_, 2002);
 
     auto* viewLog = new QPushButton(QStringLiteral("&View Error Log"), this);
@@ -105,8 +119,8 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     connect(viewLog, &QPushButton::clicked, this, &OptionsPage::BitBtn4Click);
     connect(clearLog, &QPushButton::clicked, this, &OptionsPage::BitBtn8Click);
 
-    // Left column: report data, proxy, mail, automatic reports; right column: sounds, IndexNow,
-    // message.
+    // Left column: report data, proxy, mail with its login; right column: sounds, IndexNow,
+    // automatic reports, message.
     auto* report = new QGridLayout;
     report->addWidget(caption("&Name on Reports:", goldname_), 0, 0);
     report->addWidget(goldname_, 0, 1);
@@ -125,12 +139,21 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     auto* mail = new QGridLayout;
     mail->addWidget(caption("S&MTP Server:", smtpserv_), 0, 0);
     mail->addWidget(smtpserv_, 0, 1);
-    mail->addWidget(caption("Mail From A&ddress:", fromaddr_), 1, 0);
-    mail->addWidget(fromaddr_, 1, 1);
-    mail->addWidget(caption("Mail From Na&me:", emailfrom_), 2, 0);
-    mail->addWidget(emailfrom_, 2, 1);
-    mail->addWidget(caption("Su&bject:", emailsubj_), 3, 0);
-    mail->addWidget(emailsubj_, 3, 1);
+    auto* securityRow = new QHBoxLayout;
+    securityRow->addWidget(smtpsecurity_);
+    securityRow->addStretch(1);
+    mail->addWidget(caption("Securit&y:", smtpsecurity_), 1, 0);
+    mail->addLayout(securityRow, 1, 1);
+    mail->addWidget(caption("Log&in:", smtpuser_), 2, 0);
+    mail->addWidget(smtpuser_, 2, 1);
+    mail->addWidget(caption("Pass&word:", smtppassword_), 3, 0);
+    mail->addWidget(smtppassword_, 3, 1);
+    mail->addWidget(caption("Mail From A&ddress:", fromaddr_), 4, 0);
+    mail->addWidget(fromaddr_, 4, 1);
+    mail->addWidget(caption("Mail From Na&me:", emailfrom_), 5, 0);
+    mail->addWidget(emailfrom_, 5, 1);
+    mail->addWidget(caption("Su&bject:", emailsubj_), 6, 0);
+    mail->addWidget(emailsubj_, 6, 1);
 
     // Each sound on one row: its check box, then the picker button at the left of the path.
     auto* sounds = new QGridLayout;
@@ -166,16 +189,18 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     logButtons->addWidget(clearLog);
 
     auto* left = new QVBoxLayout;
+    left->setSpacing(3);
     left->addWidget(group("Report Data", report));
     left->addWidget(group("Firewall / Proxy", proxy));
     left->addWidget(group("E-Mail Reports", mail));
-    left->addWidget(group("Auto Reports", autoReports));
     left->addStretch(1);
 
     auto* right = new QVBoxLayout;
+    right->setSpacing(3);
     right->addWidget(group("Wav Sounds", sounds));
     indexNow_ = new IndexNowGroup(form_, this);
     right->addWidget(indexNow_);
+    right->addWidget(group("Auto Reports", autoReports));
     right->addWidget(caption("Custom Message for E-Mail Reports:", custmemo_));
     right->addWidget(custmemo_, 1);
     right->addLayout(logButtons);
@@ -210,6 +235,9 @@ AppSettings OptionsPage::settings() const {
     settings.emailAddr = bytes(fromaddr_->text());
     settings.emailFrom = bytes(emailfrom_->text());
     settings.emailSubject = bytes(emailsubj_->text());
+    settings.smtpSecurity = bytes(smtpsecurity_->currentData().toString());
+    settings.smtpUser = bytes(smtpuser_->text());
+    settings.smtpPassword = bytes(smtppassword_->text());
     settings.wavSubmission = subwavchk_->isChecked();
     settings.wavSiteRun = sitewavchk_->isChecked();
     settings.wavComplete = completewavchk_->isChecked();
@@ -237,6 +265,17 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     fromaddr_->setText(qs(settings.emailAddr));
     emailfrom_->setText(qs(settings.emailFrom));
     emailsubj_->setText(qs(settings.emailSubject));
+    // A stored text the list does not know (edited by hand) is kept as it is, so closing the
+    // window does not change it behind the user's back; sending says what is wrong with it.
+    const QString security = qs(settings.smtpSecurity).toLower();
+    int choice = smtpsecurity_->findData(security.isEmpty() ? QStringLiteral("none") : security);
+    if (choice < 0) {
+        smtpsecurity_->addItem(qs(settings.smtpSecurity), qs(settings.smtpSecurity));
+        choice = smtpsecurity_->count() - 1;
+    }
+    smtpsecurity_->setCurrentIndex(choice);
+    smtpuser_->setText(qs(settings.smtpUser));
+    smtppassword_->setText(qs(settings.smtpPassword));
     subwavchk_->setChecked(settings.wavSubmission);
     sitewavchk_->setChecked(settings.wavSiteRun);
     completewavchk_->setChecked(settings.wavComplete);
@@ -249,8 +288,8 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     indexNow_->setKeyLocation(settings.indexNowKeyLocation);
     // The narrow boxes show the start of a long name or address rather than its end; the sound
     // paths keep showing their file names.
-    for (QLineEdit* edit :
-         {goldname_, goldurl_, proxyserver_, smtpserv_, fromaddr_, emailfrom_, emailsubj_})
+    for (QLineEdit* edit : {goldname_, goldurl_, proxyserver_, smtpserv_, smtpuser_, fromaddr_,
+                            emailfrom_, emailsubj_})
         edit->setCursorPosition(0);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -61,6 +62,9 @@ private:
     QLineEdit* proxyserver_;
     QLineEdit* proxyport_;
     QLineEdit* smtpserv_;
+    QComboBox* smtpsecurity_;
+    QLineEdit* smtpuser_;
+    QLineEdit* smtppassword_;
     QLineEdit* fromaddr_;
     QLineEdit* emailfrom_;
     QLineEdit* emailsubj_;

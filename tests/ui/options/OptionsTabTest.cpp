@@ -7,6 +7,7 @@
 #include "ui/submit/LogViewer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@ private slots:
     void cleanup();
     void proxyBoxesFollowTheCheckAndThePortMustBeANumber();
     void soundPickerFillsItsRow();
+    void mailSecurityAndLoginRow();
     void errorLogIsViewedAndCleared();
 
 private:
@@ -97,6 +99,34 @@ void OptionsTabTest::soundPickerFillsItsRow() {
     answer.reset();
     window.find<QToolButton>("completewavbtn")->click();
     QCOMPARE(window->settings().completeWav, std::string("/sounds/done.WAV"));
+}
+
+void OptionsTabTest::mailSecurityAndLoginRow() {
+    Window& window = *window_;
+    auto* security = window.find<QComboBox>("smtpsecurity");
+    auto* user = window.find<QLineEdit>("smtpuser");
+    auto* password = window.find<QLineEdit>("smtppassword");
+    QCOMPARE(window->settings().smtpSecurity, std::string("none"));
+    // The password box never shows what it holds.
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+    AppSettings stored = window->settings();
+    stored.smtpSecurity = "StartTLS";
+    stored.smtpUser = "me@acme.test";
+    stored.smtpPassword = "pa55";
+    window->optionsPage()->setSettings(stored);
+    QCOMPARE(security->currentText(), QStringLiteral("STARTTLS"));
+    QCOMPARE(user->text(), QStringLiteral("me@acme.test"));
+    QCOMPARE(window->settings().smtpSecurity, std::string("starttls"));
+    QCOMPARE(window->settings().smtpPassword, std::string("pa55"));
+
+    security->setCurrentIndex(security->findText("TLS"));
+    QCOMPARE(window->settings().smtpSecurity, std::string("tls"));
+
+    // A text the list does not know is kept for the close to write back unchanged.
+    stored.smtpSecurity = "ssl";
+    window->optionsPage()->setSettings(stored);
+    QCOMPARE(window->settings().smtpSecurity, std::string("ssl"));
 }
 
 void OptionsTabTest::errorLogIsViewedAndCleared() {
