@@ -3,6 +3,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "pagebuilder/EntryPage.h"
+#include "pagebuilder/ModernPage.h"
 #include "settings/SettingsStore.h"
 #include "site/ProfileStore.h"
 
@@ -25,6 +26,7 @@ struct PageOptions {
     std::optional<std::string> image;
     bool forward = false;
     bool noForward = false;
+    bool modern = false;
 };
 
 int runPage(const CLI::App& command, const PageOptions& options) {
@@ -39,20 +41,27 @@ int runPage(const CLI::App& command, const PageOptions& options) {
 
     // The fields as entering the tab leaves them: filled from the current site, the link and the
     // image as given, the forwarding as stored unless chosen here.
+    const SiteRecord site = ProfileStore(baseDirectory()).readLastSite();
     EntryPage page;
-    page.fillFromSite(ProfileStore(baseDirectory()).readLastSite());
+    if (options.modern)
+        fillModernPageFromSite(page, site);
+    else
+        page.fillFromSite(site);
     if (link)
         page.link = *link;
     if (image)
         page.image = *image;
-    page.forward = forward ? *forward : SettingsStore().load().pbForward;
+    page.forward = !options.modern && (forward ? *forward : SettingsStore().load().pbForward);
 
-    if (const auto refusal = entryPageRefusal(page)) {
+    if (const auto refusal = options.modern ? modernPageRefusal(page) : entryPageRefusal(page)) {
         std::cerr << *refusal << "\n";
         return kExitFailed;
     }
     try {
-        writeEntryPage(*out, page);
+        if (options.modern)
+            writeModernPage(*out, page, site);
+        else
+            writeEntryPage(*out, page);
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
         return kExitFailed;
@@ -77,16 +86,25 @@ void define(CLI::App& command) {
                                               "Do not forward; default for both: the\n"
                                               "stored PBForward setting");
     forward->excludes(noForward);
+    // The modern page never forwards by script: a visible link takes the visitor on.
+    CLI::Option* modern = command.add_flag("--modern", options->modern,
+                                           "The modern page: HTML5 in UTF-8, canonical link,\n"
+                                           "Open Graph, JSON-LD, keywords as a visible list");
+    modern->excludes(forward)->excludes(noForward);
     runs(command, [&command, options] { return runPage(command, *options); });
 }
 
 const CommandRegistration registration({
     {"page", "Writes the entry page for the current site",
-     "page --out FILE [--link URL] [--image NAME] [--forward | --no-forward]",
+     "page --out FILE [--link URL] [--image NAME] [--forward | --no-forward | --modern]",
      "Writes the entry page for the current site (the last site the window saved) to\n"
      "FILE, as the Page Builder tab's Generate does: title, description (the site's\n"
      "title) and keywords 1 to 16 from the site, the home page it links to, an image,\n"
-     "and auto-forwarding.",
+     "and auto-forwarding. With --modern it writes the modern page instead: valid\n"
+     "HTML5 in UTF-8 with the site's own description, a canonical link and Open Graph\n"
+     "tags for the home page (a full http:// or https:// address), JSON-LD from the\n"
+     "site's company and contact details, the keywords as a visible list and a\n"
+     "visible link to the site.",
      "0  the page was written\n"
      "1  refused (no title, no home page) or not written\n"
      "2  a wrong command line",

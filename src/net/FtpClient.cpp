@@ -125,6 +125,7 @@ struct FtpClient::Impl {
 
         switch (what) {
         case Action::Logon:
+            tlsInUse = false;
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
             break;
@@ -238,6 +239,8 @@ struct FtpClient::Impl {
                 continue;
             if (direction == FtpEvents::Direction::Info && ftptext::showsMemoryAddress(line))
                 continue;
+            if (direction == FtpEvents::Direction::Reply && line.starts_with("234"))
+                tlsInUse = true; // AUTH TLS granted
             if (direction == FtpEvents::Direction::Command && ftptext::isPassCommand(line))
                 line = "PASS ****";
             events.protocolLine(direction, line);
@@ -322,6 +325,7 @@ struct FtpClient::Impl {
     std::string password;
     TransferMode mode = TransferMode::Default;
     bool tlsRequired = false;
+    bool tlsInUse = false;
     TransferLimits limits = transferLimits();
     std::size_t maxFileSize = SIZE_MAX;
     std::size_t maxListing = SIZE_MAX;
@@ -459,6 +463,13 @@ void FtpClient::logoff() {
     Impl& impl = *impl_;
     if (impl.sockets.empty() || !ftptext::isServerName(impl.server))
         return; // no session to end
+    if (impl.tlsInUse) {
+        // libcurl (7.88) can read a failed TLS read's length as a reply at QUIT and crash or
+        // spin, so a TLS session ends as an abandoned one does, without QUIT: the server sees
+        // the connection close.
+        impl.dropSessions();
+        return;
+    }
     try {
         impl.perform(Impl::Action::Logoff, impl.urlFor(""));
     } catch (const FtpError& error) {

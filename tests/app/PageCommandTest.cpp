@@ -1,4 +1,5 @@
 #include "pagebuilder/EntryPage.h"
+#include "pagebuilder/ModernPage.h"
 #include "settings/SettingsStore.h"
 #include "site/ProfileStore.h"
 #include "support/ChildProcess.h"
@@ -78,6 +79,23 @@ TEST_F(PageCommandTest, AnOutputThatIsALinkWritesItsTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(base() / "index.htm"));
     EXPECT_NE(test::TempDir::readPath(dir / "www/index.htm").find("<TITLE>Example Widgets"),
               std::string::npos);
+}
+
+TEST_F(PageCommandTest, ModernWritesTheModernPageAndNeverForwards) {
+    storeForward(true);
+    const auto written =
+        page({"--out", "modern.html", "--link", "https://www.example.com/", "--modern"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EntryPage expected;
+    fillModernPageFromSite(expected, site);
+    expected.link = "https://www.example.com/";
+    EXPECT_EQ(test::TempDir::readPath(base() / "modern.html"), modernPageText(expected, site));
+
+    const auto relative = page({"--out", "modern.html", "--link", "index.html", "--modern"});
+    EXPECT_EQ(relative.exitCode, 1);
+    EXPECT_NE(relative.err.find("full address"), std::string::npos) << relative.err;
+    EXPECT_EQ(page({"--out", "m.html", "--modern", "--forward"}).exitCode, 2);
+    EXPECT_EQ(page({"--out", "m.html", "--modern", "--no-forward"}).exitCode, 2);
 }
 
 TEST_F(PageCommandTest, RefusalsWriteErrorsAndUsage) {

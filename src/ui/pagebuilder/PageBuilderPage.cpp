@@ -1,5 +1,6 @@
 #include "ui/pagebuilder/PageBuilderPage.h"
 
+#include "pagebuilder/ModernPage.h"
 #include "ui/common/Captions.h"
 #include "ui/common/HelpContext.h"
 #include "ui/common/Text.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -41,6 +43,14 @@ PageBuilderPage::PageBuilderPage(TForm1* form, QWidget* parent) : QWidget(parent
                  "If selected, the generated HTML page will automatically send the "
                  "user to your home page without clicking on a hyperlink.",
                  2000);
+    pbclassic_ = describe(new QRadioButton(QStringLiteral("E&ntry page"), this), "pbclassic",
+                          "The keyword entry page, forwarding by link or script.", 0);
+    pbmodern_ = describe(new QRadioButton(QStringLiteral("&Modern page"), this), "pbmodern",
+                         "A valid HTML5 page with a canonical link, Open Graph tags, JSON-LD, "
+                         "the keywords as a visible list and a visible link to your home page.",
+                         0);
+    pbclassic_->setChecked(true);
+    connect(pbmodern_, &QRadioButton::toggled, this, &PageBuilderPage::formChosen);
     auto* generate = new QPushButton(QStringLiteral("&Generate"), this);
     generate->setObjectName("BitBtn7");
     connect(generate, &QPushButton::clicked, this, &PageBuilderPage::BitBtn7Click);
@@ -71,6 +81,9 @@ PageBuilderPage::PageBuilderPage(TForm1* form, QWidget* parent) : QWidget(parent
         keys->addWidget(pbkeyedits_[size_t(i)], i / 8, i % 8);
 
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(pbclassic_);
+    bottom->addWidget(pbmodern_);
+    bottom->addSpacing(12);
     bottom->addWidget(forwardcheck_);
     bottom->addStretch(1);
     bottom->addWidget(generate);
@@ -109,6 +122,22 @@ void PageBuilderPage::setForward(bool forward) {
     forwardcheck_->setChecked(forward);
 }
 
+bool PageBuilderPage::modern() const {
+    return pbmodern_->isChecked();
+}
+
+// The modern page never forwards by script, and describes the site by its own description: the
+// description box follows the choice unless the user has typed over what it was filled with.
+void PageBuilderPage::formChosen() {
+    forwardcheck_->setEnabled(!modern());
+    const SiteRecord& site = form_->siteRecord();
+    const std::string classic = site.title;
+    const std::string modernText = modernPageDescription(site);
+    const std::string now = bytes(pbdescedit_->text());
+    if (now == (modern() ? classic : modernText))
+        pbdescedit_->setText(qs(modern() ? modernText : classic));
+}
+
 EntryPage PageBuilderPage::entryPage() const {
     EntryPage page;
     page.title = bytes(pbtitleedit_->text());
@@ -131,7 +160,10 @@ void PageBuilderPage::focusMoved(QWidget* old, QWidget* now) {
 
 void PageBuilderPage::TabSheet4Enter() {
     EntryPage page = entryPage();
-    page.fillFromSite(form_->siteRecord());
+    if (modern())
+        fillModernPageFromSite(page, form_->siteRecord());
+    else
+        page.fillFromSite(form_->siteRecord());
     pbtitleedit_->setText(qs(page.title));
     pbdescedit_->setText(qs(page.description));
     for (size_t i = 0; i < pbkeyedits_.size(); ++i)
@@ -141,7 +173,7 @@ void PageBuilderPage::TabSheet4Enter() {
 void PageBuilderPage::BitBtn7Click() {
     Host& host = form_->host();
     const EntryPage page = entryPage();
-    if (const auto refusal = entryPageRefusal(page)) {
+    if (const auto refusal = modern() ? modernPageRefusal(page) : entryPageRefusal(page)) {
         host.showMessage(*refusal);
         return;
     }
@@ -149,7 +181,10 @@ void PageBuilderPage::BitBtn7Click() {
     if (!file)
         return;
     try {
-        writeEntryPage(*file, page);
+        if (modern())
+            writeModernPage(*file, page, form_->siteRecord());
+        else
+            writeEntryPage(*file, page);
     } catch (const std::exception& error) {
         host.showError(error.what());
         return;

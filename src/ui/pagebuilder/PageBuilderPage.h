@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QRadioButton;
 
 namespace torvane::ui {
 
@@ -23,6 +24,8 @@ public:
 
     bool forward() const;
     void setForward(bool forward);
+    // The form Generate writes: the classic entry page (the default) or the modern page.
+    bool modern() const;
     // The page as the fields hold it now.
     torvane::EntryPage entryPage() const;
 
@@ -33,6 +36,7 @@ public:
 
 private:
     void focusMoved(QWidget* old, QWidget* now);
+    void formChosen();
 
     TForm1* form_;
     QLineEdit* pbtitleedit_;
@@ -41,6 +45,8 @@ private:
     QLineEdit* pburledit_;
     QLineEdit* pnimage_;
     QCheckBox* forwardcheck_;
+    QRadioButton* pbclassic_;
+    QRadioButton* pbmodern_;
 };
 
 } // namespace torvane::ui

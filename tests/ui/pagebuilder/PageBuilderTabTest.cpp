@@ -3,12 +3,14 @@
 #include "ui/UiTestSupport.h"
 
 #include "pagebuilder/EntryPage.h"
+#include "pagebuilder/ModernPage.h"
 #include "settings/SettingsStore.h"
 #include "ui/pagebuilder/PageBuilderPage.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -23,6 +25,7 @@ private slots:
     void enteringTheTabFillsFromTheSite();
     void forwardingIsTheStoredSetting();
     void generateChecksAsksAndWrites();
+    void modernFormWritesTheModernPage();
 
 private:
     void start();
@@ -140,3 +143,31 @@ void PageBuilderTabTest::generateChecksAsksAndWrites() {
 
 QTEST_MAIN(PageBuilderTabTest)
 #include "PageBuilderTabTest.moc"
+
+void PageBuilderTabTest::modernFormWritesTheModernPage() {
+    start();
+    Window& window = *window_;
+    window.find<QLineEdit>("title")->setText("Example Widgets");
+    window->showPage(ui::TForm1::Page::PageBuilder);
+    auto* desc = window.find<QLineEdit>("pbdescedit");
+    auto* forward = window.find<QCheckBox>("forwardcheck");
+    QVERIFY(window.find<QRadioButton>("pbclassic")->isChecked());
+    QCOMPARE(desc->text(), QStringLiteral("Example Widgets"));
+
+    // The modern page describes the site by its own description and never forwards by script.
+    window.find<QRadioButton>("pbmodern")->click();
+    QVERIFY(!forward->isEnabled());
+    const SiteRecord site = window->siteRecord();
+    QCOMPARE(desc->text(), QString::fromStdString(modernPageDescription(site)));
+
+    window.find<QLineEdit>("pburledit")->setText("https://home.example/");
+    const std::string file = (*base_ / "index.html").string();
+    window->host().setFileSink([&](const FileChoice&, bool) { return std::optional(file); });
+    window.find<QPushButton>("BitBtn7")->click();
+    QCOMPARE(base_->read("index.html"),
+             modernPageText(window->pageBuilderPage()->entryPage(), site));
+
+    window.find<QRadioButton>("pbclassic")->click();
+    QVERIFY(forward->isEnabled());
+    QCOMPARE(desc->text(), QStringLiteral("Example Widgets"));
+}
