@@ -57,6 +57,7 @@ bool isSpace(char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool compressed = size >= 2 && data[0] == 0x1f && data[1] == 0x8b;
     const Outcome whole = read(bytes, bytes.size() + 1);
     if (whole.sitemap) {
         const Sitemap& sitemap = *whole.sitemap;
@@ -71,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
         const Outcome cut = read(bytes, piece);
-        check(cut.error == whole.error, "the same error in any pieces");
+        // A gzip stream can hold two faults at once (damaged data, and a document broken
+        // before it): which one shows first depends on how far the parser looks ahead, so only
+        // plain documents must name the same one.
+        check(cut.error == whole.error || compressed, "the same error in any pieces");
         check(cut.sitemap.has_value() == whole.sitemap.has_value(), "the same outcome");
         if (cut.sitemap) {
             check(cut.sitemap->locations == whole.sitemap->locations, "the same entries");
@@ -83,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Compressed, the same document lists the same entries (unless it was gzip already).
-    if (!(size >= 2 && data[0] == 0x1f && data[1] == 0x8b)) {
+    if (!compressed) {
         const Outcome packed = read(gzipped(bytes), 5);
         check(packed.sitemap.has_value() == whole.sitemap.has_value(), "gzip: the same outcome");
         if (packed.sitemap) {

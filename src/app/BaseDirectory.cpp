@@ -13,6 +13,12 @@ std::filesystem::path& chosen() {
     return base;
 }
 
+// The data home's folder is laid out when first used, not by commands that never touch it.
+bool& layOutWhenUsed() {
+    static bool pending = false;
+    return pending;
+}
+
 // An environment variable, with an empty value read as unset.
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
@@ -63,17 +69,24 @@ std::filesystem::path chooseBaseDirectory(const std::optional<std::string>& opti
         return std::filesystem::absolute(*option);
     if (const auto given = environment("TORVANE_BASE_DIR"))
         return std::filesystem::absolute(*given);
-    const std::filesystem::path base = std::filesystem::absolute(defaultBase());
-    layOut(base);
-    return base;
+    return std::filesystem::absolute(defaultBase());
+}
+
+bool isDefaultBaseDirectory(const std::optional<std::string>& option) {
+    return !(option && !option->empty()) && !environment("TORVANE_BASE_DIR");
 }
 
 const std::filesystem::path& baseDirectory() {
+    if (layOutWhenUsed()) {
+        layOutWhenUsed() = false;
+        layOut(chosen());
+    }
     return chosen();
 }
 
-void setBaseDirectory(std::filesystem::path base) {
+void setBaseDirectory(std::filesystem::path base, bool layOutOnFirstUse) {
     chosen() = std::move(base);
+    layOutWhenUsed() = layOutOnFirstUse;
 }
 
 bool dataMissing() {

@@ -172,10 +172,12 @@ int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
     if (!action && chosen != &root)
         return usageError(*chosen, "name one of its subcommands.");
     try {
-        setBaseDirectory(chooseBaseDirectory(baseDirOption));
+        const bool byDefault = isDefaultBaseDirectory(baseDirOption);
+        setBaseDirectory(chooseBaseDirectory(baseDirOption), byDefault);
         // A base directory named by the user is theirs to make: a typo must not start an empty
         // one.
-        if (std::error_code error; !std::filesystem::is_directory(baseDirectory(), error)) {
+        if (std::error_code error;
+            !byDefault && !std::filesystem::is_directory(baseDirectory(), error)) {
             std::cerr << "torvane: cannot work in " << baseDirectory().string()
                       << ": no such folder.\n";
             return kExitFailed;

@@ -171,6 +171,10 @@ struct SitemapReader::Impl {
             at = piece.size() - zip.avail_in;
             if (produced > 0)
                 content(std::string_view(out.data(), produced));
+            // What the document said before the damage was found comes first, however the
+            // bytes were cut into pieces.
+            if (stopped())
+                return;
             if (status == Z_STREAM_END) {
                 memberEnded = true;
             } else if (status == Z_BUF_ERROR && produced == 0) {
@@ -319,10 +323,14 @@ struct SitemapReader::Impl {
             sitemap.warnings.push_back("Sitemap " + name + ": " +
                                        plural(trailingBytes, "byte", "bytes") +
                                        " after the end of its gzip data were ignored");
+        if (!limitReached)
+            endDocument(why);
+        // Last: the parser may meet the root element only at the end.
         if (compressed && !sitemap.format.empty())
             sitemap.format += ", gzip";
-        if (limitReached)
-            return;
+    }
+
+    void endDocument(const std::string& why) {
         if (kind == Kind::Xml) {
             why.empty() ? xml->end() : xml->cut(why);
             if (!xml->error().empty())

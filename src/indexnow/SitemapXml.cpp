@@ -258,6 +258,15 @@ void SitemapXml::end() {
 void SitemapXml::cut(const std::string& why) {
     if (stopped_)
         return;
+    // The parser may still hold whole tags it has not reported, waiting to see what follows:
+    // what closed before the cut counts however the bytes came in pieces.
+    const auto parser = static_cast<XML_Parser>(parser_);
+    if (XML_Parse(parser, nullptr, 0, XML_TRUE) == XML_STATUS_ERROR && !stopped_ &&
+        !endsTooEarly(XML_GetErrorCode(parser)))
+        fail("line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
+             XML_ErrorString(XML_GetErrorCode(parser)));
+    if (stopped_)
+        return;
     if (root_ == Root::Unknown) {
         fail(why.empty() ? "it ends before its first element" : why);
         return;

@@ -13,6 +13,17 @@ std::optional<int> requestTimeoutSeconds(std::string_view text) {
     return seconds;
 }
 
+std::optional<int> parallelRequestsCount(std::string_view text) {
+    const std::optional<int> count = parseStoredNumber(text);
+    if (!count || *count < 1 || *count > kMaxParallelRequests)
+        return std::nullopt;
+    return count;
+}
+
+int parallelRequests(const AppSettings& settings) {
+    return parallelRequestsCount(settings.parallelRequests).value_or(1);
+}
+
 TransferLimits transferLimitsFor(const AppSettings& settings) {
     TransferLimits limits;
     if (const auto seconds = requestTimeoutSeconds(settings.requestTimeout))

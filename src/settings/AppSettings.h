@@ -39,6 +39,9 @@ struct AppSettings {
     std::string transferDeadline = "600";
     // UpdateTls: "try" (TLS when the update server offers it) or "require" (no logon without).
     std::string updateTls = "try";
+    // ParallelRequests: how many requests a submission run keeps in flight at once; 1 sends
+    // them one after another.
+    std::string parallelRequests = "1";
     std::string indexNowKey;         // IndexNowKey: the site owner's key
     std::string indexNowKeyLocation; // IndexNowKeyLocation: empty for SCHEME://HOST/KEY.txt
     // SmtpSecurity: "none" (plain SMTP, port 25), "starttls" (587) or "tls" (465).
@@ -60,5 +63,11 @@ TransferLimits transferLimitsFor(const AppSettings& settings);
 
 // UpdateTls says "require" (in any case); any other text tries TLS only.
 bool updateTlsRequired(const AppSettings& settings);
+// The most requests a run may keep in flight at once.
+inline constexpr int kMaxParallelRequests = 64;
+// A ParallelRequests text as a count from 1 to kMaxParallelRequests; nothing for any other text.
+std::optional<int> parallelRequestsCount(std::string_view text);
+// The count in force: 1 when the stored text is not a valid count.
+int parallelRequests(const AppSettings& settings);
 
 } // namespace torvane

@@ -12,6 +12,10 @@ bool acceptsSeconds(std::string_view text) {
     return requestTimeoutSeconds(text).has_value();
 }
 
+bool acceptsParallel(std::string_view text) {
+    return parallelRequestsCount(text).has_value();
+}
+
 bool acceptsSmtpSecurity(std::string_view text) {
     return parseSmtpSecurity(text).has_value();
 }
@@ -70,6 +74,8 @@ const std::vector<SettingField>& settingFields() {
         {"TransferDeadline", &AppSettings::transferDeadline, acceptsSeconds,
          "a whole number of seconds, 0 for no limit"},
         {"UpdateTls", &AppSettings::updateTls, acceptsTlsChoice, "try or require"},
+        {"ParallelRequests", &AppSettings::parallelRequests, acceptsParallel,
+         "a whole number from 1 to 64"},
         {"IndexNowKey", &AppSettings::indexNowKey},
         {"IndexNowKeyLocation", &AppSettings::indexNowKeyLocation},
         {"SmtpSecurity", &AppSettings::smtpSecurity, acceptsSmtpSecurity, "none, starttls or tls"},

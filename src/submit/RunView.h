@@ -28,9 +28,11 @@ struct RunDisplay {
     std::string currentEngine;   // currentenginel
     bool lampOn = false;         // Led
     LampColour lampColour = LampColour::Green;
-    int gaugeMax = 0;             // maximum of ProgressBar1 and ProgressBar2
-    bool running = false;         // buttons: running state, or idle
-    EnginesLeft enginesLeft;      // ListBox3, engines still to submit
+    int gaugeMax = 0;        // maximum of ProgressBar1 and ProgressBar2
+    bool running = false;    // buttons: running state, or idle
+    EnginesLeft enginesLeft; // ListBox3, engines still to submit
+    // A parallel run's engines sent and not yet recorded, in engine order (empty otherwise).
+    std::vector<std::string> inFlight;
     bool sitesCaptionRed = false; // sitestosubmitl
     std::string sitesCaption = "Sites to submit:";
 };

@@ -1,7 +1,12 @@
+// The submission run, one request at a time or several in flight. Longer than most core
+// files: both ways share the steps of an engine (building, recording, the displays) through
+// the private Impl, and splitting it would only widen that to a header of its own.
+
 #include "submit/SubmissionRunner.h"
 
 #include "host/Host.h"
 #include "net/HttpTransport.h"
+#include "net/ParallelHttp.h"
 #include "reports/EmailSend.h"
 #include "reports/SubmissionReport.h"
 #include "site/ProfileStore.h"
@@ -9,8 +14,10 @@
 #include "submit/Outcome.h"
 #include "submit/RequestBuilder.h"
 
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 namespace torvane {
 
@@ -53,13 +60,16 @@ class SubmissionRunner::Impl {
 public:
     Impl(SubmissionRunner& owner, std::filesystem::path baseDir, Host& host, RunView& view)
         : owner_(owner), store_(baseDir), host_(host), view_(view), transport_(host),
-          errorLog_(baseDir / "error.log") {}
+          errorLog_(baseDir / "error.log"), parallel_(host) {}
 
     Ending run(const std::vector<std::string>& sites, const EngineList& engines);
     void cancel();
     void skip();
     void pause();
-    void setProxy(std::string server, int port) { transport_.setProxy(std::move(server), port); }
+    void setProxy(std::string server, int port) {
+        transport_.setProxy(server, port);
+        parallel_.setProxy(std::move(server), port);
+    }
 
 private:
     enum class Step { Continue, Cancelled, Stopped, NotSubmitted };
@@ -71,6 +81,12 @@ private:
 
     Step runSite(const std::string& site, const EngineList& engines);
     Step runEngine(const std::string& engine);
+    Step runEnginesParallel(const EngineList& engines, size_t limit);
+    std::exception_ptr build(const std::string& engine, SubmissionRequest& request);
+    Step buildFailed(std::exception_ptr failure);
+    void showAttempting(const std::string& engine);
+    Step recordEngine(const std::string& engine, const SubmissionRequest& request,
+                      const HttpResult& result);
     Step endSite(const EngineList& engines);
     void finishRun();
     void showCancelled();
@@ -86,6 +102,21 @@ private:
     HttpTransport transport_;
     ErrorLog errorLog_;
     std::vector<std::string> notSubmitted_; // entries without a profile, in list order
+
+    // A parallel run's engines sent and not yet recorded, oldest first. A request the builder
+    // refused has its result at once; an engine whose request could not be built holds why,
+    // and no engine after it is started.
+    struct InFlight {
+        std::string engine;
+        SubmissionRequest request;
+        std::exception_ptr failure;
+        std::optional<HttpResult> refused;
+        ParallelHttp::Ticket ticket = 0;
+        bool skipped = false;
+    };
+    ParallelHttp parallel_;
+    std::deque<InFlight>* inFlight_ = nullptr; // during a parallel run
+    void showInFlight();
 };
 
 SubmissionRunner::SubmissionRunner(std::filesystem::path baseDir, Host& host, RunView& view)
@@ -183,6 +214,10 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runSite(const std::string& 
     else if (site != view_.currentSite().url)
         return Step::NotSubmitted;
 
+    const int limit = parallelRequests(view_.settings());
+    if (limit > 1)
+        return runEnginesParallel(engines, static_cast<size_t>(limit));
+
     // Each name is copied as its turn comes: the list may be the whole engine index.
     const size_t engineCount = engines->size();
     for (size_t i = 0; i < engineCount; ++i) {
@@ -199,8 +234,22 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     display().currentEngine = engine;
     show();
 
-    SiteRecord site = view_.currentSite();
     SubmissionRequest request;
+    if (const std::exception_ptr failure = build(engine, request))
+        return buildFailed(failure);
+    if (state().cancelRequested)
+        return Step::Cancelled;
+
+    showAttempting(engine);
+    host_.processEvents();
+
+    const HttpResult result = sendUnlessRefused(transport_, request);
+    return recordEngine(engine, request, result);
+}
+
+std::exception_ptr SubmissionRunner::Impl::build(const std::string& engine,
+                                                 SubmissionRequest& request) {
+    SiteRecord site = view_.currentSite();
     std::exception_ptr failure;
     try {
         request = buildrequest(store_.baseDir(), engine, site, state(),
@@ -211,35 +260,37 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
     // The placeholders stay in the fields they filled, also when the request could not be made
     // and the run stops here.
     view_.setCurrentSite(site);
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const MissingEngineData& missing) {
-            stop(missing.what(), false);
-            return Step::Stopped;
-        } catch (const EmptySiteAddress&) {
-            stop("", false);
-            view_.stoppedSilently(emptyAddressReason());
-            return Step::Stopped;
-        }
+    return failure;
+}
+
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::buildFailed(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MissingEngineData& missing) {
+        stop(missing.what(), false);
+        return Step::Stopped;
+    } catch (const EmptySiteAddress&) {
+        stop("", false);
+        view_.stoppedSilently(emptyAddressReason());
+        return Step::Stopped;
     }
+}
 
-    if (state().cancelRequested)
-        return Step::Cancelled;
-
+void SubmissionRunner::Impl::showAttempting(const std::string& engine) {
     display().lampOn = true;
     display().lampColour = LampColour::Green;
     display().currentEngine = engine;
     display().status = kAttempting;
     display().statusBlinking = true;
     show();
-    host_.processEvents();
+}
 
-    const HttpResult result = sendUnlessRefused(transport_, request);
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::recordEngine(const std::string& engine,
+                                                                  const SubmissionRequest& request,
+                                                                  const HttpResult& result) {
     const SubmissionOutcome outcome =
         recordoutcome(state(), display().enginesLeft, request, result, view_.adviceFor());
     view_.engineRecorded(engine, outcome);
-
     const AppSettings settings = view_.settings();
     switch (outcome.kind) {
     case SubmissionOutcome::Submitted:
@@ -272,6 +323,99 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEngine(const std::string
         break;
     }
     return state().cancelRequested ? Step::Cancelled : Step::Continue;
+}
+
+// Up to `limit` requests in flight; each outcome is recorded in engine order as soon as those
+// before it are, exactly as the one-at-a-time run records it, so the lists, counts, reports and
+// the log come out the same whatever order the answers arrive in.
+SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEnginesParallel(const EngineList& engines,
+                                                                        size_t limit) {
+    std::deque<InFlight> slots;
+    inFlight_ = &slots;
+    struct Leave {
+        Impl& impl;
+        ~Leave() {
+            impl.parallel_.abandonAll();
+            impl.inFlight_ = nullptr;
+            impl.display().inFlight.clear();
+        }
+    } leave{*this};
+
+    const size_t engineCount = engines->size();
+    size_t next = 0;
+    bool buildStopped = false;
+    const auto headFinished = [&] {
+        return !slots.empty() && (slots.front().failure || slots.front().refused ||
+                                  parallel_.finished(slots.front().ticket));
+    };
+    for (;;) {
+        bool started = false;
+        // Answers that came before an older one's wait in their slots and do not count.
+        while (!buildStopped && !state().cancelRequested && parallel_.inFlight() < limit &&
+               next < engineCount) {
+            InFlight slot;
+            slot.engine = std::string((*engines)[next++]);
+            state().currentEngine = slot.engine;
+            slot.failure = build(slot.engine, slot.request);
+            if (slot.failure)
+                buildStopped = true;
+            else if (!slot.request.refusal.empty())
+                slot.refused.emplace().error = slot.request.refusal;
+            else
+                slot.ticket = parallel_.start(slot.request);
+            slots.push_back(std::move(slot));
+            started = true;
+        }
+        if (started)
+            showAttempting(slots.back().engine);
+        showInFlight();
+
+        if (state().cancelRequested) {
+            // The oldest is recorded as the one the cancel interrupted; the rest never were.
+            parallel_.abandonAll();
+            if (slots.empty() || slots.front().failure)
+                return Step::Cancelled;
+            InFlight head = std::move(slots.front());
+            slots.clear();
+            showInFlight();
+            const HttpResult result = head.refused ? *head.refused : parallel_.take(head.ticket);
+            state().currentEngine = head.engine;
+            state().skipRequested = true;
+            recordEngine(head.engine, head.request, result);
+            return Step::Cancelled;
+        }
+
+        while (headFinished()) {
+            InFlight head = std::move(slots.front());
+            slots.pop_front();
+            if (head.failure)
+                return buildFailed(head.failure);
+            const HttpResult result = head.refused ? *head.refused : parallel_.take(head.ticket);
+            state().currentEngine = head.engine;
+            state().skipRequested = head.skipped;
+            display().currentEngine = head.engine;
+            showInFlight();
+            const Step step = recordEngine(head.engine, head.request, result);
+            if (step != Step::Continue)
+                return step;
+            if (state().cancelRequested)
+                break;
+        }
+        if (slots.empty() && next >= engineCount)
+            return Step::Continue;
+        // As many are in flight as may be: wait until the oldest is answered, starting another
+        // whenever a place comes free.
+        if (!state().cancelRequested && !headFinished())
+            parallel_.waitForAny([&] { return state().cancelRequested || headFinished(); });
+    }
+}
+
+void SubmissionRunner::Impl::showInFlight() {
+    display().inFlight.clear();
+    for (const InFlight& slot : *inFlight_)
+        if (!slot.failure && !slot.refused && !parallel_.finished(slot.ticket))
+            display().inFlight.push_back(slot.engine);
+    show();
 }
 
 SubmissionRunner::Impl::Step SubmissionRunner::Impl::endSite(const EngineList& engines) {
@@ -382,6 +526,7 @@ std::string SubmissionRunner::Impl::emptyAddressReason() {
 
 void SubmissionRunner::Impl::cancel() {
     transport_.abandon();
+    parallel_.abandonAll();
     state().cancelRequested = true;
     state().skipRequested = true;
     // The buttons stay as they are: the run goes idle itself when it sees the request.
@@ -391,8 +536,20 @@ void SubmissionRunner::Impl::cancel() {
 }
 
 void SubmissionRunner::Impl::skip() {
-    state().skipRequested = true;
-    transport_.abandon();
+    if (inFlight_) {
+        // The oldest request still awaiting its answer is given up; it is recorded as skipped
+        // in its turn.
+        for (InFlight& slot : *inFlight_) {
+            if (slot.failure || slot.refused || parallel_.finished(slot.ticket))
+                continue;
+            slot.skipped = true;
+            parallel_.abandon(slot.ticket);
+            break;
+        }
+    } else {
+        state().skipRequested = true;
+        transport_.abandon();
+    }
     host_.processEvents();
 }
 

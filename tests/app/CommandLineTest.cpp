@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -252,8 +253,12 @@ TEST_F(CommandLineTest, BaseDirectoryFromOptionEnvironmentOrDataHome) {
     EXPECT_NE(dir.read("shell/b.htm").find("<TITLE>OptionSite</TITLE>"), std::string::npos);
     EXPECT_NE(dir.read("shell/c.htm").find("<TITLE>EnvSite</TITLE>"), std::string::npos);
 
-    // Neither given: the data home's folder, laid out from the installed data on first use.
+    // Neither given: the data home's folder, laid out from the installed data on first use, and
+    // only by a command that uses it.
     const std::filesystem::path laidOut = dir / "xdg/torvane";
+    checkIn(shell, {{"TORVANE_BASE_DIR", ""}, {"XDG_DATA_HOME", (dir / "xdg").string()}},
+            {{{"settings", "GoldName"}, 0, {}, {}}, {{"completion", "bash"}, 0, {}, {}}});
+    EXPECT_FALSE(std::filesystem::exists(laidOut));
     checkIn(shell, {{"TORVANE_BASE_DIR", ""}, {"XDG_DATA_HOME", (dir / "xdg").string()}},
             {{{"request", "IndexNow"}, 1, {}, {"The site has no address"}}});
     for (const char* part :
@@ -351,6 +356,36 @@ TEST_F(CommandLineTest, RunOutputNamesSitesEndsWithASummaryAndQuietLeavesFailure
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_EQ(quiet.out, "Failed: Beta: 151: 404 Not Found\n");
     EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(CommandLineTest, CompletionScriptsComeFromTheCommandsThemselves) {
+    check({
+        {{"completion", "bash"},
+         0,
+         {"[\"torvane\"]=\"check-site completion import indexnow ",
+          "[\"torvane indexnow submit\"]=\"--help --url",
+          "[\"torvane submit\"]=\"--help --site --list --engines --major --all --quiet\"",
+          "complete -o filenames -F _torvane torvane\n"},
+         {}},
+        {{"completion", "zsh"},
+         0,
+         {"#compdef torvane\n", "'torvane page' '--help --out --link"},
+         {}},
+        {{"completion", "fish"}, 2, {}, {"completion is made for bash or zsh."}},
+    });
+    // The script works in bash: the words after "torvane indexnow" are its subcommands.
+    if (std::system("command -v bash >/dev/null") == 0) {
+        dir.write("complete.sh", run({"completion", "bash"}).out +
+                                     "COMP_WORDS=(torvane indexnow s); COMP_CWORD=2; _torvane; "
+                                     "printf '%s\\n' \"${COMPREPLY[@]}\" > " +
+                                     (dir / "said").string() + "\n");
+        ASSERT_EQ(std::system(
+                      ("bash " + (dir / "complete.sh").string() + " 2>" + (dir / "errors").string())
+                          .c_str()),
+                  0);
+        EXPECT_EQ(dir.read("said").substr(0, 7), "submit\n");
+        EXPECT_EQ(dir.read("errors"), "");
+    }
 }
 
 } // namespace

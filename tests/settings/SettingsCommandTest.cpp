@@ -25,7 +25,8 @@ protected:
     Result run(const std::vector<std::string>& args, const std::string& input = "") {
         dir.write("in", input);
         std::string command = "<'" + (dir / "in").string() + "' XDG_CONFIG_HOME='" +
-                              (dir / "config").string() + "' '" + TORVANE_BINARY + "' settings";
+                              (dir / "config").string() + "' TORVANE_BASE_DIR='" +
+                              dir.path().string() + "' '" + TORVANE_BINARY + "' settings";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
@@ -65,6 +66,7 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "RequestTimeout=120\n"
                           "TransferDeadline=600\n"
                           "UpdateTls=try\n"
+                          "ParallelRequests=1\n"
                           "IndexNowKey=\n"
                           "IndexNowKeyLocation=\n"
                           "SmtpSecurity=none\n"
@@ -91,6 +93,9 @@ TEST_F(SettingsCommandTest, RefusesUnknownNamesAndBadFlagValues) {
                                                {"RequestTimeout", "-1"},
                                                {"TransferDeadline", "later"},
                                                {"UpdateTls", "never"},
+                                               {"ParallelRequests", "0"},
+                                               {"ParallelRequests", "65"},
+                                               {"ParallelRequests", "many"},
                                                {"GoldName", "a\nProxy=1"},
                                                {"GoldName", "x", "extra"}}) {
         const Result refused = run(args);

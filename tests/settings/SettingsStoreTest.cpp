@@ -55,6 +55,7 @@ AppSettings everyValueChanged() {
     s.updateTls = "require";
     s.indexNowKey = "5f2b0c8e9a7d4e1f";
     s.indexNowKeyLocation = "/keys/5f2b0c8e9a7d4e1f.txt";
+    s.parallelRequests = "8";
     s.smtpSecurity = "starttls";
     s.smtpUser = "me@acme.test";
     s.smtpPassword = "se=cret";
@@ -103,6 +104,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryValueInOrderAndLoadReadsThemBack) {
                            "RequestTimeout=45\r\n"
                            "TransferDeadline=900\r\n"
                            "UpdateTls=require\r\n"
+                           "ParallelRequests=8\r\n"
                            "IndexNowKey=5f2b0c8e9a7d4e1f\r\n"
                            "IndexNowKeyLocation=/keys/5f2b0c8e9a7d4e1f.txt\r\n"
                            "SmtpSecurity=starttls\r\n"

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,12 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     connect(proxycheck_, &QCheckBox::toggled, this, &OptionsPage::proxycheckClick);
     connect(proxyserver_, &QLineEdit::textChanged, this, &OptionsPage::proxyserverChange);
     connect(proxyport_, &QLineEdit::textChanged, this, &OptionsPage::proxyportChange);
+
+    parallelrequests_ = new QSpinBox(this);
+    parallelrequests_->setObjectName("parallelrequests");
+    parallelrequests_->setRange(1, kMaxParallelRequests);
+    parallelrequests_->setToolTip("How many submissions a run sends at once; 1 sends them one "
+                                  "after another.");
 
     smtpserv_ = addEdit("smtpserv", "The SMTP server you send mail through.", 1014);
     fromaddr_ = addEdit(
@@ -135,6 +142,11 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     portRow->addWidget(proxyport_);
     proxy->addLayout(portRow, 0, 1);
     proxy->addWidget(proxyserver_, 1, 0, 1, 2);
+    auto* parallelRow = new QHBoxLayout;
+    parallelRow->addWidget(caption("Requests at &once:", parallelrequests_));
+    parallelRow->addWidget(parallelrequests_);
+    parallelRow->addStretch(1);
+    proxy->addLayout(parallelRow, 2, 0, 1, 2);
 
     auto* mail = new QGridLayout;
     mail->addWidget(caption("S&MTP Server:", smtpserv_), 0, 0);
@@ -228,6 +240,7 @@ AppSettings OptionsPage::settings() const {
     settings.proxy = proxycheck_->isChecked();
     settings.proxyServer = bytes(proxyserver_->text());
     settings.proxyPort = bytes(proxyport_->text());
+    settings.parallelRequests = std::to_string(parallelrequests_->value());
     settings.autoMail = emailcheck_->isChecked();
     settings.autoHtml = htmlcheck_->isChecked();
     settings.autoText = textcheck_->isChecked();
@@ -258,6 +271,7 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     proxycheckClick();
     proxyserver_->setText(qs(settings.proxyServer));
     proxyport_->setText(qs(settings.proxyPort));
+    parallelrequests_->setValue(parallelRequests(settings));
     emailcheck_->setChecked(settings.autoMail);
     htmlcheck_->setChecked(settings.autoHtml);
     textcheck_->setChecked(settings.autoText);

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 class QPlainTextEdit;
 
 namespace torvane::ui {
@@ -61,6 +62,7 @@ private:
     QCheckBox* proxycheck_;
     QLineEdit* proxyserver_;
     QLineEdit* proxyport_;
+    QSpinBox* parallelrequests_;
     QLineEdit* smtpserv_;
     QComboBox* smtpsecurity_;
     QLineEdit* smtpuser_;

@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -431,7 +432,19 @@ void SubmitTab::showRun(const RunDisplay& display, const SubmissionRun& run) {
     statusl_->setText(qs(display.status));
     statusl_->setBlinking(display.statusBlinking);
     beingsubmittedl_->setText(qs(display.beingSubmitted));
-    currentenginel_->setText(qs(display.currentEngine));
+    // A parallel run names the engines awaiting their answers, oldest first; the label shows
+    // what fits and its tip the whole list.
+    if (display.inFlight.empty()) {
+        currentenginel_->setText(qs(display.currentEngine));
+        currentenginel_->setToolTip(QString());
+    } else {
+        QStringList names;
+        for (const std::string& name : display.inFlight)
+            names << qs(name);
+        const QString list = names.join(QStringLiteral(", "));
+        currentenginel_->setText(QStringLiteral("%1 in flight: %2").arg(names.size()).arg(list));
+        currentenginel_->setToolTip(list);
+    }
     Led_->setLitColour(lampColour(display.lampColour));
     Led_->setLit(display.lampOn);
 

@@ -2,16 +2,20 @@
 
 #include "ui/UiTestSupport.h"
 
+#include "run/SubmissionRun.h"
 #include "submit/ErrorLog.h"
 #include "ui/options/OptionsPage.h"
 #include "ui/submit/LogViewer.h"
+#include "ui/submit/SubmitTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 using namespace torvane;
@@ -27,6 +31,7 @@ private slots:
     void soundPickerFillsItsRow();
     void mailSecurityAndLoginRow();
     void errorLogIsViewedAndCleared();
+    void parallelRequestsBoxAndTheEnginesInFlight();
 
 private:
     ConfigHome config_;
@@ -157,6 +162,28 @@ void OptionsTabTest::errorLogIsViewedAndCleared() {
     viewer->findChild<QPushButton*>("BitBtn1")->click();
     QVERIFY(!viewer->isVisible());
     QCOMPARE(options->lastLogView(), viewer);
+}
+
+void OptionsTabTest::parallelRequestsBoxAndTheEnginesInFlight() {
+    Window& window = *window_;
+    auto* box = window.find<QSpinBox>("parallelrequests");
+    QCOMPARE(box->value(), 1);
+    QCOMPARE(window->settings().parallelRequests, std::string("1"));
+    box->setValue(8);
+    QCOMPARE(window->settings().parallelRequests, std::string("8"));
+    box->setValue(1000);
+    QCOMPARE(window->settings().parallelRequests, std::string("64"));
+
+    // The Submit tab names the engines awaiting their answers, and the engine again after.
+    RunDisplay display;
+    display.currentEngine = "Alpha";
+    display.inFlight = {"Alpha", "Beta", "Gamma"};
+    window->submitTab()->showRun(display, SubmissionRun{});
+    auto* engine = window.find<QLabel>("currentenginel");
+    QCOMPARE(engine->text(), QStringLiteral("3 in flight: Alpha, Beta, Gamma"));
+    display.inFlight.clear();
+    window->submitTab()->showRun(display, SubmissionRun{});
+    QCOMPARE(engine->text(), QStringLiteral("Alpha"));
 }
 
 QTEST_MAIN(OptionsTabTest)
