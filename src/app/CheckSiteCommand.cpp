@@ -23,17 +23,29 @@ struct CheckSiteOptions {
 };
 
 int runCheckSite(const CLI::App& command, const CheckSiteOptions& options) {
-    const std::optional<RankEngineId> engine = rankEngineByName(options.engine);
+    const std::optional<RankEngineId> engine = listingEngineByName(options.engine);
     if (!engine)
         return usageError(command,
                           "no engine named '" + options.engine +
                               "'; the engines are InfoSeek, Yahoo, Alta Vista, AOL NetFind, Lycos, "
-                              "Excite, HotBot, WebCrawler.");
+                              "Excite, HotBot, WebCrawler (or the Search tab's AOL Net Find, "
+                              "Hot Bot, Web Crawler).");
 
     if (dataMissing())
         return kExitFailed;
     const SearchHosts hosts = SearchHosts::load(baseDirectory(), SearchHosts::kSearchSection);
-    const std::string address = listingCheckAddress(hosts, *engine, options.text);
+    // The terminal's text is UTF-8: its bytes above ASCII go as their %XX, so the browser is
+    // handed the text as the Search tab hands it, Unicode in UTF-8, whatever it would guess.
+    std::string address;
+    for (const char c : listingCheckAddress(hosts, *engine, options.text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            address += c;
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            address += {'%', kHex[byte >> 4], kHex[byte & 15]};
+        }
+    }
     std::cout << address << std::endl;
     if (!options.printOnly) {
         ConsoleHost host;
@@ -47,13 +59,15 @@ void define(CLI::App& command) {
     command
         .add_option("ENGINE", options->engine,
                     "InfoSeek, Yahoo, Alta Vista, AOL NetFind,\n"
-                    "Lycos, Excite, HotBot or WebCrawler\n"
+                    "Lycos, Excite, HotBot or WebCrawler, or a\n"
+                    "Search tab caption such as Hot Bot\n"
                     "(letter case ignored)")
         ->required();
     command
         .add_option("TEXT", options->text,
-                    "A site address or keywords, exactly as\n"
-                    "given: nothing is replaced or encoded")
+                    "A site address or keywords, as given:\n"
+                    "only letters beyond ASCII are encoded\n"
+                    "(as UTF-8)")
         ->required();
     command.add_flag("--print-only", options->printOnly,
                      "Only print the address; do not open the browser");

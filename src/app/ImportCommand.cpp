@@ -6,6 +6,8 @@
 #include "batch/BatchFolder.h"
 #include "batch/SiteImport.h"
 #include "batch/SitesToSubmit.h"
+#include "site/ProfileStore.h"
+#include "util/Printable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -61,6 +63,10 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
     const std::vector<ImportFile> imported =
         allInFolder ? SiteImport(baseDir).savesite(folder.inListOrder(options.names), show)
                     : SiteImport(baseDir).savefiles(paths, show);
+    for (const std::string& warning : importWarnings(imported))
+        std::cerr << "torvane import: warning: " << printable(warning) << "\n";
+    // The last file's site is the current site, as the window's Site Data tab shows it.
+    ProfileStore(baseDir).writeLastSite(shown);
     if (!submit) {
         std::cout << SiteImport::kSavedMessage << "\n";
         return kExitOk;

@@ -50,9 +50,17 @@ std::vector<std::string> BatchFolder::inListOrder(const std::vector<std::string>
 }
 
 ImportFile BatchFolder::read(const std::string& name) const {
-    if (!holds(name))
-        return ImportFile::read(IniFile());
-    return ImportFile::read(IniFile::fromBytes(readFile(folder_ / name).value_or("")));
+    if (!holds(name)) {
+        ImportFile none = ImportFile::read(IniFile());
+        none.name = name;
+        return none;
+    }
+    std::string bytes = readFile(folder_ / name).value_or("");
+    const bool text = looksLikeText(bytes);
+    ImportFile file = ImportFile::read(IniFile::fromBytes(std::move(bytes)));
+    file.name = name;
+    file.isText = text;
+    return file;
 }
 
 void BatchFolder::remove(const std::vector<std::string>& names) const {

@@ -3,6 +3,7 @@
 #include "site/SiteRecord.h"
 
 #include <string>
+#include <string_view>
 
 namespace torvane {
 
@@ -15,10 +16,17 @@ class IniFile;
 struct ImportFile {
     static constexpr const char* kSection = "Torvane Profile";
 
-    std::string profile; // PROFILE: the name to save the site under; empty: it is not saved
-    SiteRecord site;     // url is FORWARD + URL; the description is the DESC value as one line
+    std::string profile;     // PROFILE: the name to save the site under; empty: it is not saved
+    SiteRecord site;         // url is FORWARD + URL; the description is the DESC value as one line
+    std::string name;        // the file's name in the folder
+    bool hasSection = false; // it holds a "Torvane Profile" section
+    bool isText = true;      // no NUL or other control bytes that no text file holds
 
     static ImportFile read(const IniFile& ini);
 };
+
+// Whether bytes can be a text file: none of the control bytes but tab, line ends, form feed and
+// the end-of-file mark 0x1A.
+bool looksLikeText(std::string_view bytes);
 
 } // namespace torvane

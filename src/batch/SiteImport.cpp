@@ -3,6 +3,7 @@
 #include "batch/BatchFolder.h"
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
+#include "util/FileIo.h"
 
 namespace torvane {
 
@@ -30,13 +31,31 @@ std::vector<ImportFile> SiteImport::savefiles(const std::vector<std::filesystem:
     std::vector<ImportFile> imported;
     imported.reserve(files.size());
     for (const std::filesystem::path& path : files) {
-        ImportFile file = ImportFile::read(IniFile(path));
+        std::string bytes = readFile(path).value_or("");
+        const bool text = looksLikeText(bytes);
+        ImportFile file = ImportFile::read(IniFile::fromBytes(std::move(bytes)));
+        file.name = path.string();
+        file.isText = text;
         show(file.site);
         if (!file.profile.empty())
             store.save(file.profile, file.site);
         imported.push_back(std::move(file));
     }
     return imported;
+}
+
+std::vector<std::string> importWarnings(const std::vector<ImportFile>& imported) {
+    std::vector<std::string> warnings;
+    for (const ImportFile& file : imported) {
+        if (!file.isText)
+            warnings.push_back(
+                file.name +
+                " is not a text file; it was read as a site of defaults and not saved.");
+        else if (!file.hasSection)
+            warnings.push_back(file.name + " has no [" + ImportFile::kSection +
+                               "] section; it was read as a site of defaults and not saved.");
+    }
+    return warnings;
 }
 
 std::vector<std::string> addressesToSubmit(const std::vector<ImportFile>& imported) {

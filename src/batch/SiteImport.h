@@ -36,6 +36,10 @@ private:
     std::filesystem::path baseDir_;
 };
 
+// A line for each imported file that was no import file at all (not text, or without the
+// "Torvane Profile" section), naming it: it was read as a site of defaults and not saved.
+std::vector<std::string> importWarnings(const std::vector<ImportFile>& imported);
+
 // "Submit Selected": the addresses that join the sites to submit, in file order, repeats kept.
 // Only files that were saved as a profile go in, each decided on its own, since the run submits
 // an address without a profile with whatever site is showing, which would be another file's.

@@ -71,7 +71,7 @@ std::filesystem::path writeKeyFile(const std::filesystem::path& folder, const st
     const std::filesystem::path file = folder / keyFileName(key);
     std::error_code ignored; // a folder that cannot be made fails the write, with its name
     std::filesystem::create_directories(folder, ignored);
-    writeFileAtomic(file, key);
+    writeChosenFile(file, key);
     return file;
 }
 

@@ -186,7 +186,7 @@ std::string entryPageText(const EntryPage& page) {
 }
 
 void writeEntryPage(const std::filesystem::path& file, const EntryPage& page) {
-    writeFileAtomic(file, entryPageText(page));
+    writeChosenFile(file, entryPageText(page));
 }
 
 std::string entryPageWrittenMessage(const std::string& fileName) {

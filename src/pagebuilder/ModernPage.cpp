@@ -319,7 +319,7 @@ std::string modernPageText(const EntryPage& page, const SiteRecord& site) {
 
 void writeModernPage(const std::filesystem::path& file, const EntryPage& page,
                      const SiteRecord& site) {
-    writeFileAtomic(file, modernPageText(page, site));
+    writeChosenFile(file, modernPageText(page, site));
 }
 
 } // namespace torvane

@@ -3,6 +3,9 @@
 #include "site/IniFile.h"
 #include "util/AsciiCase.h"
 
+#include <array>
+#include <utility>
+
 namespace torvane {
 
 namespace {
@@ -89,6 +92,20 @@ std::optional<RankEngineId> rankEngineByName(std::string_view name) {
     for (size_t i = 0; i < kRankEngineCount; ++i)
         if (equalsNoCase(kRankEngines[i].name, name))
             return static_cast<RankEngineId>(i);
+    return std::nullopt;
+}
+
+std::optional<RankEngineId> listingEngineByName(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, RankEngineId>, 3> kCaptions = {{
+        {"AOL Net Find", RankEngineId::AolNetFind},
+        {"Hot Bot", RankEngineId::HotBot},
+        {"Web Crawler", RankEngineId::WebCrawler},
+    }};
+    if (const auto engine = rankEngineByName(name))
+        return engine;
+    for (const auto& [caption, engine] : kCaptions)
+        if (equalsNoCase(caption, name))
+            return engine;
     return std::nullopt;
 }
 

@@ -24,6 +24,9 @@ const RankScanInfo& rankScanInfo(RankEngineId engine);
 
 // The engine of a name in the fixed order ("InfoSeek", "Alta Vista", ...), letter case ignored.
 std::optional<RankEngineId> rankEngineByName(std::string_view name);
+// The listing check's engine: by its rank name, or by its caption on the Search tab ("AOL Net
+// Find", "Hot Bot", "Web Crawler" and the others), letter case ignored.
+std::optional<RankEngineId> listingEngineByName(std::string_view name);
 
 // The search hosts of the rank check and of the listing check are installation settings:
 // data/hosts.tvx, sections [Ranking] and [Search], one key per engine name, value host[:port];

@@ -60,7 +60,7 @@ std::string definedLabel(const DefinedRankRow& row) {
 
 void writeRankingReport(Host& host, const std::filesystem::path& file,
                         const std::vector<std::string>& lines, const char* confirmation) {
-    writeFileAtomic(file, joinReportLines(lines));
+    writeChosenFile(file, joinReportLines(lines));
     host.showMessage(confirmation);
 }
 

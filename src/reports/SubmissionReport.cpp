@@ -52,7 +52,10 @@ void writeReport(const ReportContext& context, ReportMode mode,
             throw std::invalid_argument("No file was chosen for the report");
         file = chosenFile;
     }
-    writeFileAtomic(file, joinReportLines(lines));
+    if (mode == ReportMode::Manual)
+        writeChosenFile(file, joinReportLines(lines));
+    else
+        writeFileAtomic(file, joinReportLines(lines));
     if (mode == ReportMode::Manual)
         context.host.showMessage(confirmation);
 }

@@ -244,6 +244,50 @@ void writeFileAtomic(const std::filesystem::path& path, const std::vector<std::s
     syncFolder(folderOf(path));
 }
 
+namespace {
+
+// Where a chain of symbolic links ends (the name itself when it is none); a chain that loops
+// stops after as many links as the system follows.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) || error)
+            break;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : folderOf(path) / target;
+    }
+    return path;
+}
+
+void writeInPlace(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        fail("Cannot write", path);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fail("Cannot write", path);
+    }
+    if (::close(fd) != 0)
+        fail("Cannot write", path);
+}
+
+} // namespace
+
+void writeChosenFile(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path target = followLinks(path);
+    struct stat st {};
+    const bool regularFile = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (regularFile && ::access(folderOf(target).c_str(), W_OK | X_OK) != 0 &&
+        ::access(target.c_str(), W_OK) == 0)
+        writeInPlace(target, bytes);
+    else
+        writeFileAtomic(target, bytes);
+}
+
 void appendToFile(const std::filesystem::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)

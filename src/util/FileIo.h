@@ -29,6 +29,13 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 void writeFileAtomic(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
                      FileAccess access = FileAccess::Usual);
 
+// Writes a file the user named (a report, the entry page, a key file, a command's --out), as the
+// user expects of any program: a symbolic link keeps being the link, and its target gets the
+// bytes; a file in a folder that takes no new file (so no temporary) but that is writable
+// itself is written in place. Otherwise as writeFileAtomic. Throws std::runtime_error naming
+// the file when it cannot be written.
+void writeChosenFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Appends bytes to a file (created when missing) as one record: whole, or when it cannot be
 // written whole, not at all. Throws std::runtime_error when it cannot be written.
 void appendToFile(const std::filesystem::path& path, std::string_view bytes);

@@ -45,6 +45,23 @@ TEST_F(ImportCommandTest, SavesTheNamedFilesAndSaysSo) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// The last file imported (in the window's order) becomes the current site, as the window shows
+// it; files that are no import files are named in warnings, and the message stays as it is.
+TEST_F(ImportCommandTest, TheLastImportedSiteIsCurrentAndNonImportFilesAreNamed) {
+    dir.write("base/batch/notes.txt", "PROFILE=Loose\r\nTITLE=Loose\r\n");
+    dir.write("base/batch/logo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const auto result = import({"two.ini", "notes.txt", "logo.png", "one.ini"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Batch Diretcory profiles have been saved as Torvane Profiles.\n");
+    EXPECT_EQ(result.err, "torvane import: warning: logo.png is not a text file; it was read as a "
+                          "site of defaults and not saved.\n"
+                          "torvane import: warning: notes.txt has no [Torvane Profile] section; "
+                          "it was read as a site of defaults and not saved.\n");
+    const SiteRecord current = ProfileStore(base()).readLastSite();
+    EXPECT_EQ(current.title, "TwoTitle");
+    EXPECT_EQ(current.url, "http://two.example/");
+}
+
 TEST_F(ImportCommandTest, SubmitsTheSavedSitesAndPrintsTheRun) {
     const auto result = import({"--submit", "all", "one.ini", "two.ini"});
     EXPECT_EQ(result.exitCode, 0) << result.err;

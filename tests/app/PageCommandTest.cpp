@@ -4,6 +4,7 @@
 #include "site/ProfileStore.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
+#include "util/FileIo.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,20 @@ TEST_F(PageCommandTest, BuildsThePageFromTheCurrentSiteWithTheStoredForwarding) 
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
     EXPECT_EQ(test::TempDir::readPath(base() / "out/siteindex.htm"),
               entryPageText(expectedPage(false)));
+}
+
+// --out naming a symbolic link (the web server's folder, linked from home): the page goes to
+// the link's target, and the link stays a link.
+TEST_F(PageCommandTest, AnOutputThatIsALinkWritesItsTarget) {
+    std::filesystem::create_directories(dir / "www");
+    writeFileAtomic(dir / "www/index.htm", "old page");
+    std::filesystem::create_symlink("../www/index.htm", base() / "index.htm");
+
+    const auto written = page({"--out", "index.htm", "--link", "http://www.example.com/"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(base() / "index.htm"));
+    EXPECT_NE(test::TempDir::readPath(dir / "www/index.htm").find("<TITLE>Example Widgets"),
+              std::string::npos);
 }
 
 TEST_F(PageCommandTest, ModernWritesTheModernPageAndNeverForwards) {

@@ -197,8 +197,8 @@ protected:
 };
 
 TEST_F(CheckSiteCommandTest, PrintsAndOpensTheAddressWithTheTextAsGiven) {
-    const auto result = test::runTorvane({"check-site", "hot bot", "red shoes"}, dir / "base");
-    EXPECT_EQ(result.exitCode, 2); // engines go by their rank names
+    const auto result = test::runTorvane({"check-site", "Hot Bots", "red shoes"}, dir / "base");
+    EXPECT_EQ(result.exitCode, 2);
 
     const auto opened =
         test::runTorvane({"check-site", "HotBot", "red shoes"}, dir / "base", withOpener());
@@ -213,6 +213,21 @@ TEST_F(CheckSiteCommandTest, PrintsAndOpensTheAddressWithTheTextAsGiven) {
         test::runTorvane({"check-site", "yahoo", "", "--print-only"}, dir / "base", withOpener());
     EXPECT_EQ(printed.out, "http://yahoo.test/search?p=\n");
     EXPECT_EQ(dir.read("bin/opened"), address + "\n"); // not opened again
+}
+
+// The Search tab's captions name engines too, and letters beyond ASCII reach the browser as
+// UTF-8, as the window hands them over: "café" is caf%C3%A9 from both.
+TEST_F(CheckSiteCommandTest, TakesTheSearchTabsCaptionsAndHandsTheTextOverAsUtf8) {
+    const auto opened = test::runTorvane({"check-site", "hot bot",
+                                          "caf\xc3\xa9 \xe2\x82\xac"
+                                          "5"},
+                                         dir / "base", withOpener());
+    EXPECT_EQ(opened.exitCode, 0) << opened.err;
+    const std::string address = "http://hotbot.test/hResult.html/?SM=MC&MT=caf%C3%A9 %E2%82%AC5"
+                                "&DV=7&RG=.com&DC=10&DE=2&OPs=MDRTP&_v=2&DU=days&SW=web"
+                                "&search.x=20&search.y=9";
+    EXPECT_EQ(opened.out, address + "\n");
+    EXPECT_EQ(dir.read("bin/opened"), address + "\n");
 }
 
 TEST_F(CheckSiteCommandTest, ABrowserThatCannotStartFails) {

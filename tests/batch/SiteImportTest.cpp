@@ -138,6 +138,15 @@ TEST(SiteImport, FilesThatAreNotImportFilesGiveTheDefaultsAndAreNotSaved) {
             EXPECT_EQ(file.site.title, "None Entered");
     }
     EXPECT_FALSE(std::filesystem::exists(base / "sites"));
+
+    // Each is named in a warning but the file with the section, whose line was only long.
+    const auto warnings = importWarnings(
+        importAll(base, {"other-section", "no-section", "binary", "long-line", "empty"}));
+    const std::string tail = "; it was read as a site of defaults and not saved.";
+    EXPECT_EQ(warnings, (Names{"other-section has no [Torvane Profile] section" + tail,
+                               "no-section has no [Torvane Profile] section" + tail,
+                               "binary is not a text file" + tail,
+                               "empty has no [Torvane Profile] section" + tail}));
 }
 
 TEST(SiteImport, SubmitTakesEachSavedFilesAddressOnItsOwn) {

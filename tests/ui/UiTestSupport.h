@@ -74,6 +74,17 @@ struct Window {
     QStringList browsed;
 };
 
+// Shows a window and makes it the active one, which a test of focus or of keys needs. Under a
+// bare X server (xvfb-run, no window manager) nothing activates a window that is shown: it is
+// asked for, once the window is on the screen.
+inline bool showActive(QWidget* window) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 // Runs `answer` on the next modal dialog as soon as it is up (the caller then opens it).
 template <class Dialog> void whenModal(std::function<void(Dialog*)> answer) {
     auto* timer = new QTimer;

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -103,6 +104,67 @@ TEST(FileIo, NamesUpToTheLongestAFileCanHaveAreWritten) {
         EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{name});
         std::filesystem::remove(dir / name);
     }
+}
+
+// A file the user names through a symbolic link (or a chain of them) gets the bytes at the
+// link's end; the links stay links. A link to nothing yet makes its target.
+TEST(FileIo, AChosenFileThatIsALinkWritesItsTarget) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "www");
+    dir.write("www/page.htm", "old");
+    std::filesystem::create_symlink("www/page.htm", dir / "near.htm");
+    std::filesystem::create_symlink(dir / "near.htm", dir / "far.htm");
+    std::filesystem::create_symlink("www/new.htm", dir / "dangling.htm");
+
+    writeChosenFile(dir / "far.htm", "new");
+    writeChosenFile(dir / "dangling.htm", "made");
+
+    EXPECT_EQ(dir.read("www/page.htm"), "new");
+    EXPECT_EQ(dir.read("www/new.htm"), "made");
+    for (const char* link : {"near.htm", "far.htm", "dangling.htm"})
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+    EXPECT_EQ(folderEntries(dir / "www"), (std::set<std::string>{"new.htm", "page.htm"}));
+}
+
+// A folder that takes no new file (someone else's, shared for this one file) cannot hold a
+// temporary: a chosen file that is writable is written in place there. Run as an ordinary user
+// (nobody, when the test runs as root, for whom every folder is writable).
+TEST(FileIo, AChosenFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    test::TempDir dir;
+    const auto folder = dir / "shared";
+    std::filesystem::create_directories(folder);
+    dir.write("shared/report.txt", "old report");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder / "report.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::group_write |
+                                               fs::perms::others_read | fs::perms::others_write);
+    const bool root = ::geteuid() == 0;
+    if (!root)
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        try {
+            writeChosenFile(folder / "report.txt", "new report");
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.read("shared/report.txt"), "new report");
+    EXPECT_EQ(folderEntries(folder), std::set<std::string>{"report.txt"});
 }
 
 } // namespace

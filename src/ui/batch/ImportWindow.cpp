@@ -125,6 +125,12 @@ bool Tautobatch::savesite() {
         form_->host().showError(error.what());
         return false;
     }
+    // Files that were no import files are named before the window's own message.
+    std::string warnings;
+    for (const std::string& warning : importWarnings(lastImport_))
+        warnings += (warnings.empty() ? "" : "\n") + warning;
+    if (!warnings.empty())
+        form_->host().showMessage(warnings);
     return true;
 }
 

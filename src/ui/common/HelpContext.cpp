@@ -44,6 +44,10 @@ int helpContext(const QWidget* widget) {
     return 0;
 }
 
+QString helpPagePath(const std::filesystem::path& baseDir) {
+    return findHelpPage(baseDir);
+}
+
 QString helpUrl(const std::filesystem::path& baseDir, int context) {
     QUrl url = QUrl::fromLocalFile(findHelpPage(baseDir));
     if (context != 0)

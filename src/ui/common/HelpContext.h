@@ -16,6 +16,8 @@ int helpContext(const QWidget* widget);
 // The help page's address: the page shipped in the data folder of the base directory (or,
 // failing that, beside the installed program), at the section of the context (0: contents).
 QString helpUrl(const std::filesystem::path& baseDir, int context);
+// The help page's file, to name when no browser can show it.
+QString helpPagePath(const std::filesystem::path& baseDir);
 
 // A named control: its object name, its hint (when it has one) and its help number.
 template <typename W> W* describe(W* widget, const char* name, const char* hint, int context) {

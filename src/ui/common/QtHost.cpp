@@ -1,7 +1,6 @@
 #include "ui/common/QtHost.h"
 
 #include "ui/common/Text.h"
-#include "util/PercentEncoding.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,6 +57,7 @@ void QtHost::showMessage(const QString& title, const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, window_);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -68,6 +68,9 @@ void QtHost::showError(const std::string& text) {
     }
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), qs(text),
                     QMessageBox::Ok, window_);
+    // Errors carry servers' and files' text: shown as the characters they are, never as markup
+    // (a status line holding a link would otherwise put a live link in the box).
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -76,6 +79,7 @@ bool QtHost::askYesNo(const std::string& text) {
         return questionSink_(qs(text));
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), qs(text),
                     QMessageBox::Yes | QMessageBox::No, window_);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -147,11 +151,9 @@ void QtHost::playInformationSound() {
 
 QUrl browserUrl(const std::string& address) {
     // The address is bytes of the code page, as typed (a search text of the Search tab, say):
-    // bytes outside printable ASCII travel as %XX of the byte itself, as a browser given those
-    // bytes would send them, rather than being read as UTF-8 and lost.
-    const std::string encoded = percentEncodeUnprintable(address);
-    return QUrl::fromEncoded(QByteArray(encoded.data(), qsizetype(encoded.size())),
-                             QUrl::TolerantMode);
+    // the browser is handed its text, so that "é" goes out as today's engines read it, UTF-8
+    // (%C3%A9), not as the code page's byte; escapes already in the address stay as they are.
+    return QUrl(qs(address), QUrl::TolerantMode);
 }
 
 void QtHost::openBrowser(const std::string& url) {

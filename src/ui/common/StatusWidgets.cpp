@@ -12,6 +12,7 @@ namespace torvane::ui {
 // BlinkLabel
 
 BlinkLabel::BlinkLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText); // it shows what servers answer
     timer_.setInterval(kIntervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         shown_ = !shown_;

@@ -59,6 +59,7 @@ Tindexnowform::Tindexnowform(TForm1* form)
     postlist_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statuslabel_ = new QLabel(this);
     statuslabel_->setObjectName("statuslabel");
+    statuslabel_->setTextFormat(Qt::PlainText);
     submitbtn_ = describe(new QPushButton(QStringLiteral("&Submit"), this), "submitbtn",
                           "Send the sitemap's URLs to the chosen engines.", kHelpContext);
     submitbtn_->setDefault(true);

@@ -12,8 +12,11 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        QMessageBox::critical(activeWindow(), applicationName(),
-                              QString::fromLocal8Bit(error.what()));
+        // The error's text may come from a server or a file: plain text, never markup.
+        QMessageBox box(QMessageBox::Critical, applicationName(),
+                        QString::fromLocal8Bit(error.what()), QMessageBox::Ok, activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
     return false;
 }

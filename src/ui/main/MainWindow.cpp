@@ -283,7 +283,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::showContextHelp(const QWidget* focused) {
-    host_.openBrowser(bytes(helpUrl(baseDir_, helpContext(focused))));
+    openHelp(helpContext(focused));
+}
+
+void TForm1::openHelp(int context) {
+    try {
+        host_.openBrowser(bytes(helpUrl(baseDir_, context)));
+    } catch (const std::runtime_error& error) {
+        // A desktop without a browser still has the page: say where it is.
+        host_.showMessage(std::string(error.what()) + ". The help is the page " +
+                          bytes(helpPagePath(baseDir_)) + "; open it in any browser.");
+    }
 }
 
 void TForm1::UpdatebtnClick() {
@@ -321,7 +331,7 @@ void TForm1::Exit1Click() {
 }
 
 void TForm1::Help2Click() {
-    host_.openBrowser(bytes(helpUrl(baseDir_, 0)));
+    openHelp(0);
 }
 
 void TForm1::TorvaneHomePage1Click() {

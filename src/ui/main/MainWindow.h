@@ -113,6 +113,8 @@ public:
     void AboutTorvane1Click();
     // F1: the help page at the section of the focused control.
     void showContextHelp(const QWidget* focused);
+    // Opens the help page at a section (0: its top); without a browser, says where it is.
+    void openHelp(int context);
 
     // The close's work: custom message, settings, last site (each error is shown, and the
     // others are still saved).

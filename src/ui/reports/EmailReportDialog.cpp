@@ -30,6 +30,7 @@ Temailreport::Temailreport(Host& host, const AppSettings& settings, EmailReportK
     subject_->setObjectName("subject");
     body_->setObjectName("body");
     mailprog_->setObjectName("mailprog");
+    mailprog_->setTextFormat(Qt::PlainText); // the mail server's answers
     progress_->setObjectName("ProgressBar1");
     send_->setObjectName("BitBtn1");
     close_->setObjectName("BitBtn2");

@@ -83,6 +83,7 @@ SiteDataPage::SiteDataPage(TForm1* form, QWidget* parent) : QWidget(parent), for
 
     lastruntext_ = new QLabel(QString::fromLatin1(ProfileStore::kUnknownLastRun), this);
     lastruntext_->setObjectName("lastruntext");
+    lastruntext_->setTextFormat(Qt::PlainText); // from the profile file
 
     auto* cleardbb = new QPushButton(QStringLiteral("Clear All Fields"), this);
     cleardbb->setObjectName("cleardbb");

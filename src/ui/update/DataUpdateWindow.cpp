@@ -55,6 +55,7 @@ Tftpform::Tftpform(const std::filesystem::path& baseDir, torvane::Host& host, QW
     updatinglabel_->setAlignment(Qt::AlignCenter);
     enginelabel_ = describe(new QLabel(this), "enginelabel", "", 0);
     enginelabel_->setAlignment(Qt::AlignCenter);
+    enginelabel_->setTextFormat(Qt::PlainText); // a name the server listed
     ftpbar_ = describe(new QProgressBar(this), "ftpbar", "", 0);
     ftpbar_->setRange(0, 1);
     ftpbar_->setValue(0);

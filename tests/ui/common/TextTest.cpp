@@ -12,7 +12,9 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -52,6 +54,7 @@ private slots:
     void typographicTextIsStoredAsItsCodePageBytes();
     void everyBoxRefusesWhatTheCodePageCannotHold();
     void browserAddressKeepsTheTypedBytes();
+    void serverTextInAMessageBoxIsShownAsText();
 
 private:
     ConfigHome config_;
@@ -159,12 +162,41 @@ void TextTest::everyBoxRefusesWhatTheCodePageCannotHold() {
 }
 
 void TextTest::browserAddressKeepsTheTypedBytes() {
-    // A search text typed with "é" and "€" reaches the browser as those code-page bytes, not as
-    // UTF-8's replacement character; an address already escaped stays as it is.
+    // A search text typed with "é" and "€" (code-page bytes E9 and 80) reaches the browser as
+    // that text, which it sends as UTF-8, as today's engines read it, and as torvane check-site
+    // sends it; an address already escaped stays as it is.
     const QUrl url = ui::browserUrl("http://search.example/q?s=caf\xe9 \x80"
                                     "5&t=a%20b");
     QVERIFY(url.isValid());
-    QCOMPARE(url.toEncoded(), QByteArray("http://search.example/q?s=caf%E9%20%805&t=a%20b"));
+    QCOMPARE(url.toEncoded(),
+             QByteArray("http://search.example/q?s=caf%C3%A9%20%E2%82%AC5&t=a%20b"));
+}
+
+// A result server's status line is text: the message box (the rank check's "Error   : " box, any
+// error) shows its characters, markup included, with no live link and its three spaces kept.
+void TextTest::serverTextInAMessageBoxIsShownAsText() {
+    const QString hostile = qs(R"(Error   : 500 <a href="http://evil.example/">Click here</a>)");
+    // Left to guess, Qt takes this for markup: a live link, the spaces collapsed to one.
+    QVERIFY(Qt::mightBeRichText(hostile));
+    ui::QtHost host;
+    for (const bool asError : {false, true}) {
+        QString shown;
+        Qt::TextFormat format = Qt::AutoText;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            if (label) {
+                shown = label->text();
+                format = label->textFormat();
+            }
+            box->accept();
+        });
+        if (asError)
+            host.showError(bytes(hostile));
+        else
+            host.showMessage(bytes(hostile));
+        QCOMPARE(shown, hostile);
+        QCOMPARE(format, Qt::PlainText);
+    }
 }
 
 QTEST_MAIN(TextTest)

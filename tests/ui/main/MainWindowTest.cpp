@@ -237,8 +237,7 @@ void MainWindowTest::helpOpensTheSectionOfTheFocusedControl() {
     layOutBase(base);
     Window window(base.path());
     window->FormCreate();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
+    QVERIFY(showActive(window.form.get()));
 
     QLineEdit* name = window.find<QLineEdit>("name");
     name->setFocus();
@@ -252,6 +251,19 @@ void MainWindowTest::helpOpensTheSectionOfTheFocusedControl() {
     QVERIFY(window.browsed[1].endsWith("/data/help/torvane.html"));
     const QString page = QString::fromUtf8(base.read("data/help/torvane.html"));
     QVERIFY(page.contains("id=\"context-1060\""));
+    for (const char* section : {"indexnow", "import", "update", "command-line"})
+        QVERIFY2(page.contains(QStringLiteral("<h2 id=\"%1\">").arg(section)), section);
+
+    // No browser to open it: F1 says where the page is.
+    window->host().setBrowserSink(
+        [](const QString&) { throw std::runtime_error("Couldn't launch default browser"); });
+    QTest::keyClick(name, Qt::Key_F1);
+    QCOMPARE(window.messages.size(), 1);
+    QVERIFY2(
+        window.messages[0].startsWith("Couldn't launch default browser. The help is the page "),
+        qPrintable(window.messages[0]));
+    QVERIFY2(window.messages[0].contains("/data/help/torvane.html; open it in any browser."),
+             qPrintable(window.messages[0]));
 }
 
 void MainWindowTest::debugWindowShowsTheAnswers() {

@@ -44,8 +44,7 @@ void PageBuilderTabTest::init() {
 void PageBuilderTabTest::start() {
     window_ = std::make_unique<Window>(base_->path());
     (*window_)->FormCreate();
-    (*window_)->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_->form.get()));
+    QVERIFY(showActive(window_->form.get()));
 }
 
 void PageBuilderTabTest::enteringTheTabFillsFromTheSite() {
