@@ -81,6 +81,12 @@ void LargeEngineIndexTest::everyEngineChosenAndRun() {
     window->showPage(ui::TForm1::Page::Submit);
 
     // The run goes through the list: its first engine has no data file, which stops it there.
+    // The site is the Site Data tab's own, so it goes out without a saved profile.
+    SiteRecord site = window->siteRecord();
+    site.url1 = "http://";
+    site.url2 = "example.com/";
+    site.updateUrl();
+    window->setSiteRecord(site);
     window->submitTab()->appendSite("http://example.com/");
     window.find<QPushButton>("BitBtn1")->click();
     QCOMPARE(window.messages.last(), QStringLiteral("Data file for 0e missing."));
