@@ -82,8 +82,8 @@ const std::vector<SettingField>& settingFields() {
         {"SmtpUser", &AppSettings::smtpUser},
         {"SmtpPassword", &AppSettings::smtpPassword, nullptr, {}, true},
         {"SearXNGInstance", &AppSettings::searxngInstance},
-        {"BraveSearchKey", &AppSettings::braveSearchKey},
-        {"SerpApiKey", &AppSettings::serpApiKey},
+        {"BraveSearchKey", &AppSettings::braveSearchKey, nullptr, {}, true},
+        {"SerpApiKey", &AppSettings::serpApiKey, nullptr, {}, true},
     };
     return fields;
 }

@@ -27,7 +27,7 @@ struct SettingField {
     // takes, for the refusal ("a whole number of seconds, 0 for no limit").
     Check accepts = nullptr;
     std::string_view expected;
-    // A secret (the SMTP password) is never printed: `shownText` masks it.
+    // A secret (the SMTP password, an API key) is never printed: `shownText` masks it.
     bool secret = false;
 
     bool isFlag() const { return std::holds_alternative<FlagMember>(member); }

@@ -71,7 +71,7 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "IndexNowKeyLocation=\n"
                           "SmtpSecurity=none\n"
                           "SmtpUser=\n"
-                          "SmtpPassword=\n");
+                          "SmtpPassword=\n"
                           "SearXNGInstance=\n"
                           "BraveSearchKey=\n"
                           "SerpApiKey=\n");
