@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -232,11 +233,22 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     right->addWidget(custmemo_, 1);
     right->addLayout(logButtons);
 
-    auto* layout = new QHBoxLayout(this);
+    // The settings have outgrown the window's height: the page scrolls rather than squeeze them.
+    auto* content = new QWidget;
+    auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(8);
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("optionsscroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll);
 }
 
 QLineEdit* OptionsPage::addEdit(const char* name, const char* hint, int helpContext) {

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -162,7 +163,24 @@ RankingPage::RankingPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         definedRows_.push_back(std::move(r));
     }
     rowsLayout->setColumnStretch(0, 1);
-    engines->setLayout(rowsLayout);
+    if (definedRows_.empty()) {
+        engines->setLayout(rowsLayout);
+    } else {
+        // The eight rows and the defined ones are more than the tab's height holds: they scroll.
+        auto* rows = new QWidget;
+        rows->setLayout(rowsLayout);
+        auto* scroll = new QScrollArea(engines);
+        scroll->setObjectName("rankenginescroll");
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(rows);
+        scroll->viewport()->setAutoFillBackground(false);
+        rows->setAutoFillBackground(false);
+        auto* inside = new QVBoxLayout(engines);
+        inside->setContentsMargins(0, 0, 0, 0);
+        inside->addWidget(scroll);
+    }
 
     rankbtn_ = button(this, "rankbtn", "&Rank Site");
     auto* textReport = button(this, "ranktextbtn", "&TEXT Report");

@@ -20,6 +20,7 @@
 #include "ui/update/DataUpdateWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -51,8 +52,12 @@ void checkWhole(QWidget* top, const QString& where) {
     for (QWidget* child : top->findChildren<QWidget*>()) {
         if (!child->isVisibleTo(top) || child->window() != top->window())
             continue;
+        // What a scroll area holds may reach past it: that is what it scrolls to.
+        bool scrolled = false;
+        for (QWidget* up = child->parentWidget(); up && up != top; up = up->parentWidget())
+            scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(up->parentWidget());
         const QRect box(child->mapTo(top, QPoint(0, 0)), child->size());
-        QVERIFY2(window.contains(box),
+        QVERIFY2(scrolled || window.contains(box),
                  qPrintable(where + ": " + child->objectName() + " " +
                             child->metaObject()->className() + " lies outside its window"));
         const bool hasText = qobject_cast<QLabel*>(child) ||
