@@ -134,8 +134,8 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     connect(viewLog, &QPushButton::clicked, this, &OptionsPage::BitBtn4Click);
     connect(clearLog, &QPushButton::clicked, this, &OptionsPage::BitBtn8Click);
 
-    // Left column: report data, proxy, mail with its login; right column: sounds, IndexNow,
-    // automatic reports, message.
+    // Left column: report data, proxy, mail with its login, rank engines; right column: sounds,
+    // IndexNow, automatic reports, message.
     auto* report = new QGridLayout;
     report->addWidget(caption("&Name on Reports:", goldname_), 0, 0);
     report->addWidget(goldname_, 0, 1);
