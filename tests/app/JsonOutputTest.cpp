@@ -14,9 +14,8 @@ namespace {
 TEST(JsonOutput, RankHistoryCarriesWindows1252TextAsItsCharacters) {
     test::TempDir base;
     {
-        RankHistorySink sink(RankHistory::fileIn(base.path()), [] {
-            return std::chrono::system_clock::from_time_t(1797500000);
-        });
+        RankHistorySink sink(RankHistory::fileIn(base.path()),
+                             [] { return std::chrono::system_clock::from_time_t(1797500000); });
         sink.engineFinished("www.example.com", "caf\xE9 \x80 l\x92\x61rbre",
                             {"Brave", EngineRankResult::Kind::Found, 4, 50, ""});
     }
