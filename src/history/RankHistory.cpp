@@ -88,13 +88,21 @@ RankHistory::RankHistory(const std::filesystem::path& file) : file_(file) {
     std::filesystem::create_directories(file.parent_path(), ignored);
     const int opened = sqlite3_open_v2(file.string().c_str(), &db_,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (opened != SQLITE_OK)
-        fail("open", opened);
-    sqlite3_busy_timeout(db_, kBusyMs);
-    sqlite3_extended_result_codes(db_, 0);
-    // WAL: readers (the History window, `rank history`) never hold up a check that writes.
-    exec("PRAGMA journal_mode=WAL");
-    migrate();
+    // A constructor that throws runs no destructor: the handle sqlite gives back even when the
+    // open fails is closed here, or a locked or damaged file would leak it.
+    try {
+        if (opened != SQLITE_OK)
+            fail("open", opened);
+        sqlite3_busy_timeout(db_, kBusyMs);
+        sqlite3_extended_result_codes(db_, 0);
+        // WAL: readers (the History window, `rank history`) never hold up a check that writes.
+        exec("PRAGMA journal_mode=WAL");
+        migrate();
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
 }
 
 RankHistory::~RankHistory() {
