@@ -202,10 +202,12 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     host.onInterrupt([&check] { check.abandon(); });
     RankHistorySink history(RankHistory::fileIn(baseDir), [&host] { return host.now(); });
     check.setResultSink(&history);
+    check.setRequestLedger(&history);
 
     const RankCheck::Ending ending = check.run();
     if (history.error())
-        std::cerr << "torvane rank: the results were not stored in the history: "
+        std::cerr << "torvane rank: the rank history could not be used (the results were not "
+                     "stored, the requests not counted): "
                   << *history.error() << std::endl;
     if (ending == RankCheck::Ending::Abandoned)
         return kExitInterrupted;
