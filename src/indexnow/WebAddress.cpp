@@ -67,25 +67,6 @@ std::optional<std::string> asciiHost(std::string_view host) {
 
 } // namespace
 
-bool isPlainAddressByte(unsigned char byte) {
-    if (byte <= 0x20 || byte >= 0x7F)
-        return false;
-    switch (byte) {
-    case '<':
-    case '>':
-    case '"':
-    case '\\':
-    case '^':
-    case '`':
-    case '{':
-    case '|':
-    case '}':
-        return false;
-    default:
-        return true;
-    }
-}
-
 std::string WebAddress::origin() const {
     return scheme + "://" + host + (port.empty() ? "" : ":" + port);
 }
