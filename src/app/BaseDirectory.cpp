@@ -1,5 +1,7 @@
 #include "app/BaseDirectory.h"
 
+#include "app/TerminalOutput.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <system_error>
@@ -98,10 +100,11 @@ bool dataMissing() {
     if (std::filesystem::is_directory(baseDirectory() / "data", error))
         return false;
     const std::optional<std::filesystem::path> shipped = installedData();
-    std::cerr << "torvane: no engine data in " << (baseDirectory() / "data").string()
+    std::cerr << "torvane: no engine data in " << shownPath(baseDirectory() / "data")
               << "; copy the installed data there ("
-              << (shipped ? "cp -R " + shipped->string() + " " + (baseDirectory() / "data").string()
-                          : std::string("the data folder of the source"))
+              << (shipped
+                      ? "cp -R " + shownPath(*shipped) + " " + shownPath(baseDirectory() / "data")
+                      : std::string("the data folder of the source"))
               << ") or leave out --base-dir and TORVANE_BASE_DIR to use ~/.local/share/torvane, "
                  "laid out on first use.\n";
     return true;

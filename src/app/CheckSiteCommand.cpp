@@ -63,12 +63,12 @@ void define(CLI::App& command) {
                     "Search tab caption such as Hot Bot\n"
                     "(letter case ignored)")
         ->required();
-    command
-        .add_option("TEXT", options->text,
-                    "A site address or keywords, as given:\n"
-                    "only letters beyond ASCII are encoded\n"
-                    "(as UTF-8)")
-        ->required();
+    keptAsTyped(command
+                    .add_option("TEXT", options->text,
+                                "A site address or keywords, as given:\n"
+                                "only letters beyond ASCII are encoded\n"
+                                "(as UTF-8)")
+                    ->required());
     command.add_flag("--print-only", options->printOnly,
                      "Only print the address; do not open the browser");
     runs(command, [&command, options] { return runCheckSite(command, *options); });

@@ -2,10 +2,13 @@
 
 #include "app/CommandLine.h"
 
+#include "util/CodePage.h"
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace torvane::app {
 
@@ -29,7 +32,37 @@ std::string pathOf(const CLI::App& app) {
     return path;
 }
 
+std::set<const CLI::Option*>& keptOptions() {
+    static std::set<const CLI::Option*> all;
+    return all;
+}
+
 } // namespace
+
+CLI::Option* keptAsTyped(CLI::Option* option) {
+    keptOptions().insert(option);
+    return option;
+}
+
+void convertArguments(CLI::App& app, bool terminalIsUtf8) {
+    for (CLI::Option* option : app.get_options()) {
+        // Flags take no value; help and version are flags too.
+        if (option->get_type_size_max() == 0 || keptOptions().count(option) || !terminalIsUtf8)
+            continue;
+        option->transform(CLI::Validator(
+            [](std::string& value) {
+                try {
+                    value = windows1252FromUtf8(value);
+                    return std::string();
+                } catch (const NotInWindows1252& notIn) {
+                    return std::string(notIn.what());
+                }
+            },
+            ""));
+    }
+    for (CLI::App* sub : app.get_subcommands({}))
+        convertArguments(*sub, terminalIsUtf8);
+}
 
 std::vector<Command>& commands() {
     static std::vector<Command> all;

@@ -6,7 +6,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 namespace torvane::app {
 
@@ -46,6 +47,18 @@ void runs(CLI::App& app, Action action);
 
 // "torvane COMMAND: TEXT" and the usage line on standard error; returns kExitUsage.
 int usageError(const CLI::App& app, const std::string& text);
+
+// Every value on the command line is converted from the terminal's UTF-8 to windows-1252, the
+// program's text, as it is parsed (see convertArguments), except those of an option marked here:
+// a path of a file or folder (the file system's own bytes), text passed on in UTF-8 (IndexNow's
+// addresses, the search text of check-site), a command line kept to be run later. Returns
+// `option`.
+CLI::Option* keptAsTyped(CLI::Option* option);
+
+// Adds the conversion to every option and positional of `app` and its subcommands that takes a
+// value and is not kept as typed. A character windows-1252 cannot hold is a wrong command line
+// naming it (U+XXXX). On a terminal that is not UTF-8 (terminalIsUtf8) values pass unchanged.
+void convertArguments(CLI::App& app, bool terminalIsUtf8);
 
 // The names of an --engines NAME,NAME... argument, empty ones dropped.
 std::vector<std::string> splitNames(const std::string& text);

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 
 #include "app/BaseDirectory.h"
+#include "app/TerminalOutput.h"
 #include "net/CurlWait.h"
 #include "settings/SettingsStore.h"
 
@@ -110,11 +111,12 @@ int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
     // --base-dir may come before the command or among its options.
     root.fallthrough();
     std::optional<std::string> baseDirOption;
-    root.add_option("--base-dir", baseDirOption,
-                    "The base directory; default: $TORVANE_BASE_DIR,\n"
-                    "else $XDG_DATA_HOME/torvane (~/.local/share/\n"
-                    "torvane), laid out on first use")
-        ->type_name("DIR");
+    auto* baseDirArgument = root.add_option("--base-dir", baseDirOption,
+                                            "The base directory; default: $TORVANE_BASE_DIR,\n"
+                                            "else $XDG_DATA_HOME/torvane (~/.local/share/\n"
+                                            "torvane), laid out on first use")
+                                ->type_name("DIR");
+    keptAsTyped(baseDirArgument);
     describe(root,
              {"", "",
               "[--base-dir DIR] COMMAND [OPTIONS] [ARGS]\n--help | --version\n[--base-dir DIR]     "
@@ -139,6 +141,8 @@ int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
                              "0  the help was shown\n2  there is no such command", "help submit"});
     helpCommand.add_option("COMMAND", helpWords, "The command (and subcommand) to describe");
     runs(helpCommand, [&] { return printHelpOf(root, helpCommand, helpWords); });
+    // Text typed is the program's windows-1252 from here on (a path stays as typed).
+    convertArguments(root, terminalIsUtf8());
 
     // A word that names no command is said so plainly, before CLI11 calls it an extra argument.
     const auto named = [&root](const std::string& word) {
@@ -148,6 +152,7 @@ int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
         return false;
     };
     if (argc > 1 && argv[1][0] != '-' && !named(argv[1])) {
+        const Utf8Passage asTyped;
         std::cerr << "torvane: unknown command '" << argv[1] << "'; see torvane --help.\n";
         return kExitUsage;
     }
@@ -164,6 +169,8 @@ int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
         std::cout << version.what() << "\n";
         return kExitOk;
     } catch (const CLI::ParseError& error) {
+        // CLI11 quotes arguments as typed.
+        const Utf8Passage asTyped;
         return usageError(*chosenCommand(root), error.what());
     }
 
@@ -178,7 +185,7 @@ int runCommandLine(int argc, char** argv, const OpenWindow& openWindow) {
         // one.
         if (std::error_code error;
             !byDefault && !std::filesystem::is_directory(baseDirectory(), error)) {
-            std::cerr << "torvane: cannot work in " << baseDirectory().string()
+            std::cerr << "torvane: cannot work in " << shownPath(baseDirectory())
                       << ": no such folder.\n";
             return kExitFailed;
         }

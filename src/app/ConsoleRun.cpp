@@ -3,6 +3,7 @@
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "app/JsonOutput.h"
+#include "app/TerminalOutput.h"
 #include "engines/EngineCatalogue.h"
 #include "engines/EngineSelection.h"
 #include "reports/SubmissionReport.h"
@@ -103,7 +104,7 @@ public:
                            std::to_string(siteCount_) + (siteCount_ == 1 ? " site; " : " sites; ") +
                            std::to_string(seconds) + " s";
         if (settings_.autoHtml || settings_.autoText)
-            text += "; reports in " + (baseDir / "reports").string();
+            text += "; reports in " + shownPath(baseDir / "reports");
         return text;
     }
 
@@ -131,7 +132,7 @@ public:
                 try {
                     const auto file = automaticReportPath(baseDir, site.title, extension);
                     if (std::filesystem::is_regular_file(file, error))
-                        reports.push_back(jsonText(file.string()));
+                        reports.push_back(jsonUtf8(file.string()));
                 } catch (const ReportTitleError&) {
                     // No report could be written under that title; the run said so.
                 }

@@ -102,9 +102,9 @@ void define(CLI::App& command) {
     command.add_flag("--json", options->json,
                      "With --submit: print one JSON document of\n"
                      "the outcomes (README, JSON output)");
-    command.add_option("FILE", options->names,
-                       "Import files: paths, or names of files of the\n"
-                       "batch folder");
+    keptAsTyped(command.add_option("FILE", options->names,
+                                   "Import files: paths, or names of files of the\n"
+                                   "batch folder"));
     runs(command, [&command, options] { return runImport(command, *options); });
 }
 

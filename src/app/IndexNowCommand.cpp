@@ -4,6 +4,7 @@
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "app/JsonOutput.h"
+#include "app/TerminalOutput.h"
 #include "indexnow/IndexNowKey.h"
 #include "indexnow/IndexNowSubmitter.h"
 #include "indexnow/KeyFileCheck.h"
@@ -32,6 +33,8 @@ void useStoredProxy(HttpTransport& transport, const AppSettings& settings) {
 
 // Prints the key; --new makes and stores a new one first; --write saves its key file.
 int keyCommand(bool makeNew, const std::optional<std::string>& folder) {
+    // Addresses, file names and the endpoints' words are UTF-8 here.
+    const Utf8Passage utf8;
     SettingsStore store;
     std::string key = store.load().indexNowKey;
     if (makeNew) {
@@ -62,6 +65,8 @@ int keyCommand(bool makeNew, const std::optional<std::string>& folder) {
 // holds the key.
 int checkCommand(const CLI::App& command, const std::vector<std::string>& givenSites,
                  const std::vector<std::string>& sitemaps) {
+    // Addresses, file names and the endpoints' words are UTF-8 here.
+    const Utf8Passage utf8;
     if (givenSites.empty() && sitemaps.empty())
         return usageError(command, "check needs a SITE or --sitemap.");
     const AppSettings settings = SettingsStore().load();
@@ -171,6 +176,8 @@ struct SubmitOptions {
 };
 
 int submitCommand(const CLI::App& command, const SubmitOptions& options) {
+    // Addresses, file names and the endpoints' words are UTF-8 here.
+    const Utf8Passage utf8;
     IndexNowJob job;
     job.urls = options.urls;
     job.sitemaps = options.sitemaps;
@@ -237,8 +244,9 @@ void defineKey(CLI::App& indexnow) {
     };
     auto options = std::make_shared<KeyOptions>();
     command.add_flag("--new", options->makeNew, "Make and store a new key first");
-    command.add_option("--write", options->folder, "Save the key file KEY.txt into DIR")
-        ->type_name("DIR");
+    keptAsTyped(
+        command.add_option("--write", options->folder, "Save the key file KEY.txt into DIR")
+            ->type_name("DIR"));
     runs(command, [options] { return keyCommand(options->makeNew, options->folder); });
 }
 
@@ -261,9 +269,10 @@ void defineCheck(CLI::App& indexnow) {
         std::vector<std::string> sitemaps;
     };
     auto options = std::make_shared<CheckOptions>();
-    command.add_option("SITE", options->sites, "Sites' addresses");
-    command.add_option("--sitemap", options->sitemaps, "Check every site this sitemap lists")
-        ->type_name("FILE|URL");
+    keptAsTyped(command.add_option("SITE", options->sites, "Sites' addresses"));
+    keptAsTyped(
+        command.add_option("--sitemap", options->sitemaps, "Check every site this sitemap lists")
+            ->type_name("FILE|URL"));
     runs(command,
          [&command, options] { return checkCommand(command, options->sites, options->sitemaps); });
 }
@@ -286,9 +295,10 @@ void defineSubmit(CLI::App& indexnow) {
                    "130  Ctrl-C",
                    "indexnow submit --sitemap https://www.example.com/sitemap.xml"});
     auto options = std::make_shared<SubmitOptions>();
-    command.add_option("--url", options->urls, "Page addresses to submit")->type_name("URL");
-    command.add_option("--sitemap", options->sitemaps, "Sitemap files or addresses")
-        ->type_name("FILE|URL");
+    keptAsTyped(
+        command.add_option("--url", options->urls, "Page addresses to submit")->type_name("URL"));
+    keptAsTyped(command.add_option("--sitemap", options->sitemaps, "Sitemap files or addresses")
+                    ->type_name("FILE|URL"));
     command
         .add_option("--engines", options->engines,
                     "IndexNow engines to send to; default: the\n"

@@ -72,7 +72,8 @@ int runPage(const CLI::App& command, const PageOptions& options) {
 
 void define(CLI::App& command) {
     auto options = std::make_shared<PageOptions>();
-    command.add_option("--out", options->out, "The page file to write")->type_name("FILE");
+    keptAsTyped(
+        command.add_option("--out", options->out, "The page file to write")->type_name("FILE"));
     command
         .add_option("--link", options->link,
                     "The home page it links to; default: the\n"

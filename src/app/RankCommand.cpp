@@ -285,10 +285,12 @@ void define(CLI::App& command) {
     command.add_flag("--json", options->json,
                      "Print the results as one JSON document in place\n"
                      "of the text report");
-    command.add_option("--text", options->textFile, "Also write the text report to FILE")
-        ->type_name("FILE");
-    command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
-        ->type_name("FILE");
+    keptAsTyped(
+        command.add_option("--text", options->textFile, "Also write the text report to FILE")
+            ->type_name("FILE"));
+    keptAsTyped(
+        command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
+            ->type_name("FILE"));
     defineRankHistory(command);
     runs(command, [&command, options] { return runRank(command, *options); });
 }

@@ -114,8 +114,9 @@ void defineRankHistory(CLI::App& rank) {
         ->type_name("DATE");
     auto* csv = command.add_flag("--csv", options->csv, "Comma-separated values, with a header");
     command.add_flag("--json", options->json, "A JSON array of objects")->excludes(csv);
-    command.add_option("--svg", options->svgFile, "Also write the chart of the rows to FILE")
-        ->type_name("FILE");
+    keptAsTyped(
+        command.add_option("--svg", options->svgFile, "Also write the chart of the rows to FILE")
+            ->type_name("FILE"));
     runs(command, [options] { return historyCommand(*options); });
 }
 

@@ -183,9 +183,10 @@ void define(CLI::App& command) {
     addCommand.add_option("--every", options->every, "daily, weekly or HOURS")
         ->type_name("PERIOD")
         ->required();
-    addCommand.add_option("--command", options->command, "The headless command, quoted")
-        ->type_name("COMMAND")
-        ->required();
+    keptAsTyped(
+        addCommand.add_option("--command", options->command, "The headless command, quoted")
+            ->type_name("COMMAND")
+            ->required());
     auto* cron = addCommand.add_flag("--crontab", options->crontab, "Print the crontab line only");
     addCommand
         .add_flag("--systemd", options->systemd, "Write the units even without a user session")

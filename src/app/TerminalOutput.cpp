@@ -1,8 +1,13 @@
 #include "app/TerminalOutput.h"
 
+#include "util/CodePage.h"
 #include "util/Printable.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <langinfo.h>
+#include <locale.h>
 #include <streambuf>
 #include <string>
 
@@ -10,11 +15,14 @@ namespace torvane::app {
 
 namespace {
 
-// Passes everything written to it on to another buffer, control bytes escaped. It keeps no
-// buffer of its own, so output goes out in the order and at the flushes the program gives.
+bool utf8Passage = false;
+
+// Passes everything written to it on to another buffer, control bytes escaped (and, on a UTF-8
+// terminal, windows-1252 written as UTF-8). It keeps no buffer of its own, so output goes out in
+// the order and at the flushes the program gives.
 class EscapingBuffer : public std::streambuf {
 public:
-    explicit EscapingBuffer(std::streambuf* target) : target_(target) {}
+    EscapingBuffer(std::streambuf* target, bool utf8) : target_(target), utf8_(utf8) {}
 
 protected:
     int_type overflow(int_type c) override {
@@ -30,18 +38,61 @@ protected:
 
 private:
     bool pass(const char* bytes, std::streamsize count) {
-        const std::string shown =
-            printable(std::string_view(bytes, static_cast<size_t>(count)), "\n\t");
+        std::string shown = printable(std::string_view(bytes, static_cast<size_t>(count)), "\n\t");
+        if (utf8_ && !utf8Passage)
+            shown = utf8FromWindows1252(withoutUndefinedBytes(shown));
         return target_->sputn(shown.data(), static_cast<std::streamsize>(shown.size())) ==
                static_cast<std::streamsize>(shown.size());
     }
 
+    // 0x81, 0x8D, 0x8F, 0x90 and 0x9D have no character in windows-1252; as UTF-8 they would be
+    // C1 controls (0x9D starts an operating system command on some terminals).
+    static std::string withoutUndefinedBytes(const std::string& text) {
+        if (text.find_first_of("\x81\x8D\x8F\x90\x9D") == std::string::npos)
+            return text;
+        std::string out;
+        for (const char c : text) {
+            if (std::strchr("\x81\x8D\x8F\x90\x9D", c) && c != '\0') {
+                static constexpr char hex[] = "0123456789ABCDEF";
+                const auto byte = static_cast<unsigned char>(c);
+                out += "\\x";
+                out += hex[byte >> 4];
+                out += hex[byte & 0x0f];
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
     std::streambuf* target_;
+    bool utf8_;
 };
 
 std::streambuf* rawOutput = nullptr;
+bool converting = false; // the filter writes windows-1252 as UTF-8
 
 } // namespace
+
+bool terminalIsUtf8() {
+    // The locale asked for, without making it the program's: the core's text handling stays in
+    // the C locale.
+    if (const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+        const std::string codeset = nl_langinfo_l(CODESET, locale);
+        freelocale(locale);
+        return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
+    }
+    // A locale that is not installed: its name says what the terminal speaks.
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value && !name)
+            name = value;
+    if (!name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+        return true;
+    const std::string text = name;
+    return text.find("UTF-8") != std::string::npos || text.find("utf8") != std::string::npos ||
+           text.find("UTF8") != std::string::npos || text.find("utf-8") != std::string::npos;
+}
 
 std::streambuf* unfilteredStandardOutput() {
     return rawOutput ? rawOutput : std::cout.rdbuf();
@@ -49,10 +100,34 @@ std::streambuf* unfilteredStandardOutput() {
 
 void escapeControlBytesOnOutput() {
     rawOutput = std::cout.rdbuf();
+    const bool utf8 = terminalIsUtf8();
+    converting = utf8;
     // The buffers live as long as the streams, which are flushed at the very end of the program,
     // after every object with a destructor is gone: they are never destroyed.
-    std::cout.rdbuf(new EscapingBuffer(std::cout.rdbuf()));
-    std::cerr.rdbuf(new EscapingBuffer(std::cerr.rdbuf()));
+    std::cout.rdbuf(new EscapingBuffer(std::cout.rdbuf(), utf8));
+    std::cerr.rdbuf(new EscapingBuffer(std::cerr.rdbuf(), utf8));
+}
+
+std::string shownPath(const std::filesystem::path& path) {
+    if (!converting)
+        return path.string();
+    try {
+        return windows1252FromUtf8(path.string());
+    } catch (const NotInWindows1252&) {
+        return path.string();
+    }
+}
+
+Utf8Passage::Utf8Passage() : was_(utf8Passage) {
+    std::cout.flush();
+    std::cerr.flush();
+    utf8Passage = true;
+}
+
+Utf8Passage::~Utf8Passage() {
+    std::cout.flush();
+    std::cerr.flush();
+    utf8Passage = was_;
 }
 
 } // namespace torvane::app

@@ -4,6 +4,7 @@
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "app/JsonOutput.h"
+#include "app/TerminalOutput.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
 #include "update/DataUpdate.h"
@@ -84,7 +85,7 @@ public:
                std::to_string(counts_[UpdateFileResult::NotDownloaded]) + " not downloaded, " +
                std::to_string(counts_[UpdateFileResult::Failed]) + " failed of " +
                std::to_string(listed_) + (listed_ == 1 ? " file" : " files") + " listed; " +
-               std::to_string(seconds()) + " s; into " + dataFolder.string();
+               std::to_string(seconds()) + " s; into " + shownPath(dataFolder);
     }
 
     nlohmann::json document(const std::filesystem::path& dataFolder, const char* ending) const {
@@ -93,7 +94,7 @@ public:
                                   {"notDownloaded", counts_[UpdateFileResult::NotDownloaded]},
                                   {"failed", counts_[UpdateFileResult::Failed]},
                                   {"ending", ending},
-                                  {"dataFolder", jsonText(dataFolder.string())},
+                                  {"dataFolder", jsonUtf8(dataFolder.string())},
                                   {"seconds", seconds()}};
         return {{"files", files_}, {"summary", std::move(summary)}};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,23 @@ namespace torvane {
 // one character: 0x80 to 0x9F to the typographic characters windows-1252 puts there, the five it
 // leaves undefined to the control characters of the same number, as Windows does.
 std::string utf8FromWindows1252(std::string_view text);
+
+// A character of UTF-8 text that windows-1252 has no byte for.
+class NotInWindows1252 : public std::runtime_error {
+public:
+    NotInWindows1252(char32_t codePoint, std::string character);
+    char32_t codePoint() const { return codePoint_; }
+    const std::string& character() const { return character_; } // its UTF-8
+
+private:
+    char32_t codePoint_;
+    std::string character_;
+};
+
+// UTF-8 text (an argument as typed) as windows-1252: each character to its byte, the reverse of
+// utf8FromWindows1252. A byte that starts no valid UTF-8 sequence is kept as it is: it is taken
+// to be windows-1252 already. Throws NotInWindows1252 for the first character it cannot hold;
+// its message names it ("'Ł' (U+0141) is not a character of windows-1252, ...").
+std::string windows1252FromUtf8(std::string_view text);
 
 } // namespace torvane
