@@ -3,6 +3,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "app/ProfileOption.h"
 #include "indexnow/IndexNowKey.h"
 #include "indexnow/IndexNowSubmitter.h"
 #include "indexnow/KeyFileCheck.h"
@@ -10,6 +11,7 @@
 #include "indexnow/WebAddress.h"
 #include "net/HttpTransport.h"
 #include "settings/SettingsStore.h"
+#include "util/CodePage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -128,6 +130,7 @@ struct SubmitOptions {
     std::vector<std::string> engines; // each --engines NAME,NAME...
     bool verbose = false;
     bool checkKeys = false;
+    std::optional<std::string> profile;
 };
 
 int submitCommand(const CLI::App& command, const SubmitOptions& options) {
@@ -139,9 +142,16 @@ int submitCommand(const CLI::App& command, const SubmitOptions& options) {
     for (const std::string& list : options.engines)
         for (std::string& name : splitNames(list))
             engineNames.push_back(std::move(name));
+    if (options.profile) {
+        const std::optional<SiteRecord> site = siteOfCommand(command, options.profile);
+        if (!site)
+            return kExitUsage;
+        // Addresses given here are the terminal's UTF-8; the saved one is the files' code page.
+        job.urls.push_back(utf8FromWindows1252(site->url));
+    }
     if (job.urls.empty() && job.sitemaps.empty())
-        return usageError(command,
-                          "submit needs --url with page addresses or --sitemap with sitemaps.");
+        return usageError(command, "submit needs --url with page addresses, --sitemap with "
+                                   "sitemaps, or --profile with a saved site.");
     for (const std::string& url : job.urls)
         if (!parseWebAddress(webAddressFromUtf8(url)))
             return usageError(command, "'" + url + "' is not an http or https address.");
@@ -228,8 +238,8 @@ void defineCheck(CLI::App& indexnow) {
 void defineSubmit(CLI::App& indexnow) {
     CLI::App& command = addSubcommand(
         indexnow, {"submit", "Submits URLs or sitemaps over IndexNow",
-                   "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-                   "                [--engines NAME,...] [--verbose]",
+                   "indexnow submit (--url URL... | --sitemap FILE_OR_URL... | --profile NAME)\n"
+                   "                [--engines NAME,...] [--check-keys] [--verbose]",
                    "Sends the URLs given, or those of sitemaps (files or addresses: XML, RSS 2.0,\n"
                    "Atom or text, plain or gzip; an index is followed one level; a sitemap read\n"
                    "from an address speaks only for its own folder), grouped by host in POSTs of\n"
@@ -239,7 +249,7 @@ void defineSubmit(CLI::App& indexnow) {
                    "0  every POST was received\n"
                    "1  a POST failed, a sitemap could not be read whole, or nothing was left to\n"
                    "   submit\n"
-                   "2  a wrong command line\n"
+                   "2  a wrong command line, or no saved profile of the --profile name\n"
                    "130  Ctrl-C",
                    "indexnow submit --sitemap https://www.example.com/sitemap.xml"});
     auto options = std::make_shared<SubmitOptions>();
@@ -252,6 +262,11 @@ void defineSubmit(CLI::App& indexnow) {
                     "shared endpoint, IndexNow")
         ->type_name("NAME,...")
         ->allow_extra_args(false);
+    command
+        .add_option("--profile", options->profile,
+                    "Also submit the address of the saved site\n"
+                    "NAME")
+        ->type_name("NAME");
     command.add_flag("--check-keys", options->checkKeys,
                      "Check each site's key file first and send\n"
                      "nothing of a site whose file is missing or wrong");
@@ -272,7 +287,7 @@ const CommandRegistration registration{{
     {"indexnow", "IndexNow: the key, its file on a site, submissions",
      "indexnow key [--new] [--write DIR]\n"
      "indexnow check [SITE...] [--sitemap FILE_OR_URL...]\n"
-     "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
+     "indexnow submit (--url URL... | --sitemap FILE_OR_URL... | --profile NAME)\n"
      "                [--engines NAME,...] [--check-keys] [--verbose]",
      "The IndexNow key, its file on a site, and submissions of URLs and sitemaps.\n"
      "torvane help indexnow SUBCOMMAND tells more of each.",
