@@ -168,6 +168,7 @@ int submitCommand(const CLI::App& command, const SubmitOptions& options) {
 
     const AppSettings settings = SettingsStore().load();
     job.keys = IndexNowKeySettings::from(settings);
+    job.parallelRequests = parallelRequests(settings);
     try {
         requireUsableKey(job.keys.key);
     } catch (const IndexNowRefusal& refusal) {

@@ -107,6 +107,28 @@ int proxyPortOf(const std::string& text) {
     return error == std::errc() && end == text.data() + text.size() ? port : kDefaultProxyPort;
 }
 
+// Says on standard error which engines the check could not check or never reached, and leaves
+// only the engines it reached ticked, so that no report says "Not Found" for an engine that was
+// never asked.
+void reachedOnly(const std::vector<EngineRankResult>& results, RankResult& rank) {
+    using Kind = EngineRankResult::Kind;
+    for (const EngineRankResult& result : results) {
+        if (result.kind != Kind::CouldNotCheck && result.kind != Kind::NotChecked)
+            continue;
+        std::cerr << result.engine << ": " << rankKindName(result.kind);
+        if (!result.reason.empty())
+            std::cerr << " (" << result.reason << ")";
+        std::cerr << std::endl;
+        if (result.kind != Kind::NotChecked)
+            continue;
+        if (const std::optional<RankEngineId> engine = rankEngineByName(result.engine))
+            rank.engine(*engine).selected = false;
+        for (DefinedRankRow& row : rank.defined)
+            if (row.name == result.engine)
+                row.selected = false;
+    }
+}
+
 struct RankArguments {
     std::optional<std::string> site;
     std::optional<std::string> phrase;
@@ -162,13 +184,24 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
         DefinedRankRow row;
         row.name = name;
         row.caption = name;
+        std::optional<RankDefinition> definition;
         try {
-            row.caption = RankDefinition::load(baseDir, name).caption;
+            definition = RankDefinition::load(baseDir, name);
+            row.caption = definition->caption;
         } catch (const std::exception&) {
             // The check says what is wrong with the file, if the engine is asked.
         }
         row.selected = std::find(options.defined.begin(), options.defined.end(), name) !=
                        options.defined.end();
+        // --all takes the defined engines that are ready to ask: one without its key or
+        // instance address could only fail.
+        if (options.all && definition) {
+            const std::vector<std::string> missing = definition->missingSettings(settings);
+            row.selected = missing.empty();
+            if (!missing.empty())
+                std::cerr << name << ": left out of --all: the setting " << missing.front()
+                          << " is empty" << std::endl;
+        }
         view.result.defined.push_back(std::move(row));
     }
 
@@ -187,6 +220,8 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
                   << *history.error() << std::endl;
     if (ending == RankCheck::Ending::Abandoned)
         return kExitInterrupted;
+
+    reachedOnly(check.results(), view.result);
 
     const Host::TimePoint now = host.now();
     for (const std::string& line : rankingReportText(
@@ -225,7 +260,9 @@ void define(CLI::App& command) {
                     "Brave, SerpApi; case ignored)")
         ->type_name("NAME,...")
         ->allow_extra_args(false);
-    command.add_flag("--all", options->all, "All eight engines (not those of data/rank)");
+    command.add_flag("--all", options->all,
+                     "The eight engines and each engine of data/rank\n"
+                     "whose settings (key, instance) are set");
     command.add_option("--text", options->textFile, "Also write the text report to FILE")
         ->type_name("FILE");
     command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
@@ -252,8 +289,11 @@ const CommandRegistration registration{{
      "search hosts come from data/hosts.tvx [Ranking], the proxy from the stored\n"
      "settings. The engines defined in data/rank follow the eight; their keys and\n"
      "addresses come from the stored settings. Each status goes to standard error as\n"
-     "it changes; the ranking text report goes to standard output. Every engine's\n"
-     "result is stored in reports/rankhistory.sqlite (torvane rank history).",
+     "it changes; the ranking text report goes to standard output. An engine that\n"
+     "could not be checked, or that the check never reached because a failure ended\n"
+     "it, is named on standard error as such; the reports leave out the engines never\n"
+     "reached. Every engine's result is stored in reports/rankhistory.sqlite (torvane\n"
+     "rank history).",
      "0  the check ran to its end\n"
      "1  a failure ended it\n"
      "2  a wrong command line, or no saved profile of the --profile name\n"

@@ -4,13 +4,12 @@
 
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
+#include "app/JsonOutput.h"
 #include "history/RankChart.h"
 #include "history/RankHistory.h"
 #include "util/FileIo.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -54,17 +53,16 @@ int historyCommand(const HistoryOptions& options) {
         nlohmann::json out = nlohmann::json::array();
         for (const RankHistoryRow& row : rows)
             out.push_back({{"time", row.time},
-                           {"site", row.site},
-                           {"phrase", row.phrase},
-                           {"engine", row.engine},
+                           {"site", jsonText(row.site)},
+                           {"phrase", jsonText(row.phrase)},
+                           {"engine", jsonText(row.engine)},
                            {"result", rankKindName(row.kind)},
                            {"position", row.kind == EngineRankResult::Kind::Found
                                             ? nlohmann::json(row.position)
                                             : nlohmann::json()},
                            {"depth", row.depth},
-                           {"reason", row.reason}});
-        // Bytes that are not UTF-8 (the windows-1252 text of a phrase) are replaced, not refused.
-        std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+                           {"reason", jsonText(row.reason)}});
+        printJson(out);
     } else if (options.csv) {
         std::cout << "time,site,phrase,engine,result,position,depth,reason\n";
         for (const RankHistoryRow& row : rows)

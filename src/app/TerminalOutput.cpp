@@ -39,9 +39,16 @@ private:
     std::streambuf* target_;
 };
 
+std::streambuf* rawOutput = nullptr;
+
 } // namespace
 
+std::streambuf* unfilteredStandardOutput() {
+    return rawOutput ? rawOutput : std::cout.rdbuf();
+}
+
 void escapeControlBytesOnOutput() {
+    rawOutput = std::cout.rdbuf();
     // The buffers live as long as the streams, which are flushed at the very end of the program,
     // after every object with a destructor is gone: they are never destroyed.
     std::cout.rdbuf(new EscapingBuffer(std::cout.rdbuf()));

@@ -3,25 +3,18 @@
 #include "host/Host.h"
 #include "indexnow/IndexNowRequest.h"
 #include "indexnow/KeyFileCheck.h"
-#include "indexnow/SitemapSource.h"
-#include "indexnow/UrlGroups.h"
+#include "indexnow/SubmitterImpl.h"
 #include "indexnow/WebAddress.h"
-#include "net/HttpTransport.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <charconv>
-#include <span>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace torvane {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The longest a wait goes without letting the host's message point run.
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
@@ -64,54 +57,6 @@ std::chrono::seconds retryAfterWait(const std::string& value,
     return seconds(std::min<long long>(wait, IndexNowSubmitter::kMaxWait.count()));
 }
 
-class IndexNowSubmitter::Impl {
-public:
-    Impl(Host& host, IndexNowView& view) : host_(host), view_(view), transport_(host) {}
-
-    IndexNowSummary run(const IndexNowJob& job);
-
-    void cancel() {
-        cancelled_ = true;
-        transport_.abandon();
-    }
-
-    HttpTransport& transport() { return transport_; }
-    bool running() const { return running_; }
-
-private:
-    void readSource(const IndexNowJob& job, const std::string& source, bool inIndex);
-    void readIndex(const IndexNowJob& job, const Sitemap& index);
-    void take(std::string url, std::string_view scope);
-    void flush(const IndexNowJob& job, bool everything);
-    void submitGroup(const IndexNowJob& job, UrlGroups::Group& group, std::size_t count);
-    std::string keyFileProblem(const IndexNowJob& job, const WebAddress& site);
-    std::span<const std::string> withinKeyFolder(const UrlGroups::Group& group,
-                                                 std::span<const std::string> urls,
-                                                 const IndexNowTarget& target,
-                                                 std::vector<std::string>& inside);
-    void submitChunk(const IndexNowJob& job, const IndexNowEngine& engine,
-                     const IndexNowTarget& target, std::span<const std::string> urls);
-    HttpResult sendWithRetries(const IndexNowEngine& engine, const SubmissionRequest& request);
-    bool wait(std::chrono::seconds duration);
-    void recordOne(bool received, const std::string& line);
-    void nothingToSubmit(const IndexNowJob& job);
-
-    Host& host_;
-    IndexNowView& view_;
-    HttpTransport transport_;
-    bool cancelled_ = false;
-    bool running_ = false;
-    UrlGroups groups_;
-    SkipTally skipped_;
-    std::unordered_set<std::string> sitemapsRead_;
-    // Each site's key file check (--check-keys): empty when it holds the key, else why not.
-    std::unordered_map<std::string, std::string> keyChecks_;
-    bool urlLimitTold_ = false;
-    bool sitemapLimitTold_ = false;
-    IndexNowSummary summary_;
-    int done_ = 0;
-};
-
 IndexNowSummary IndexNowSubmitter::Impl::run(const IndexNowJob& job) {
     cancelled_ = false;
     running_ = true;
@@ -119,6 +64,7 @@ IndexNowSummary IndexNowSubmitter::Impl::run(const IndexNowJob& job) {
     skipped_ = SkipTally();
     sitemapsRead_.clear();
     keyChecks_.clear();
+    refusedKeys_.clear();
     urlLimitTold_ = sitemapLimitTold_ = false;
     summary_ = IndexNowSummary();
     done_ = 0;
@@ -306,16 +252,60 @@ void IndexNowSubmitter::Impl::readIndex(const IndexNowJob& job, const Sitemap& i
 
 void IndexNowSubmitter::Impl::flush(const IndexNowJob& job, bool everything) {
     everything = everything || groups_.waiting() >= kMaxWaiting;
-    for (UrlGroups::Group& group : groups_.groups()) {
+    const std::size_t limit = static_cast<std::size_t>(std::max(1, job.parallelRequests));
+    std::vector<Step> steps;
+    std::vector<std::pair<std::size_t, std::size_t>> planned; // group, URLs sent of it
+    if (limit > 1)
+        planning_ = &steps;
+    for (std::size_t at = 0; at < groups_.groups().size(); ++at) {
+        UrlGroups::Group& group = groups_.groups()[at];
         const std::size_t count = everything
                                       ? group.urls.size()
                                       : group.urls.size() / kIndexNowMaxUrls * kIndexNowMaxUrls;
         if (count == 0)
             continue;
         submitGroup(job, group, count);
-        groups_.dropSent(group, count);
+        if (planning_) {
+            planned.emplace_back(at, count);
+        } else {
+            groups_.dropSent(group, count);
+            kept_.clear();
+        }
         if (cancelled_)
-            return;
+            break;
+    }
+    if (!planning_)
+        return;
+    planning_ = nullptr;
+    if (!cancelled_)
+        runSteps(job, steps, limit);
+    steps.clear();
+    kept_.clear();
+    for (const auto& [at, count] : planned)
+        groups_.dropSent(groups_.groups()[at], count);
+}
+
+void IndexNowSubmitter::Impl::tell(Step::Kind kind, std::string text) {
+    if (planning_) {
+        Step step;
+        step.kind = kind;
+        step.text = std::move(text);
+        step.planned = summary_.posts;
+        planning_->push_back(std::move(step));
+        return;
+    }
+    switch (kind) {
+    case Step::Kind::Notice:
+        view_.notice(text);
+        break;
+    case Step::Kind::Detail:
+        view_.detail(text);
+        break;
+    case Step::Kind::Progress:
+        view_.progress(done_, summary_.posts);
+        break;
+    case Step::Kind::Post:
+        break;
     }
 }
 
@@ -329,20 +319,22 @@ std::string IndexNowSubmitter::Impl::keyFileProblem(const IndexNowJob& job,
     if (cancelled_)
         return "cancelled";
     if (check.ok()) {
-        view_.detail(check.message + ".");
+        tell(Step::Kind::Detail, check.message + ".");
         return {};
     }
-    view_.notice("Error: " + check.message + "; nothing of " + site.host + " is sent.");
+    tell(Step::Kind::Notice, "Error: " + check.message + "; nothing of " + site.host + " is sent.");
     at->second = "not sent: " + check.message;
     return at->second;
 }
 
-std::span<const std::string> IndexNowSubmitter::Impl::withinKeyFolder(
-    const UrlGroups::Group& group, std::span<const std::string> urls, const IndexNowTarget& target,
-    std::vector<std::string>& inside) {
+std::span<const std::string>
+IndexNowSubmitter::Impl::withinKeyFolder(const UrlGroups::Group& group,
+                                         std::span<const std::string> urls,
+                                         const IndexNowTarget& target) {
     const std::string folder = keyFolder(target.keyLocation);
     if (folder == group.site.origin() + "/")
         return urls;
+    std::vector<std::string>& inside = kept_.emplace_back();
     const std::string* first = nullptr;
     std::size_t outside = 0;
     for (const std::string& url : urls) {
@@ -354,12 +346,12 @@ std::span<const std::string> IndexNowSubmitter::Impl::withinKeyFolder(
     }
     if (outside > 0) {
         summary_.outsideKeyFolder += outside;
-        view_.notice("Error: " + urlCount(outside) + " of " + group.site.host + " outside " +
-                     folder + ", the folder of the key file " + target.keyLocation +
-                     ", were not sent (first: " + *first + "); a key file at " +
-                     group.site.origin() + "/" +
-                     target.keyLocation.substr(target.keyLocation.rfind('/') + 1) +
-                     ", the site's root, would cover them.");
+        tell(Step::Kind::Notice, "Error: " + urlCount(outside) + " of " + group.site.host +
+                                     " outside " + folder + ", the folder of the key file " +
+                                     target.keyLocation + ", were not sent (first: " + *first +
+                                     "); a key file at " + group.site.origin() + "/" +
+                                     target.keyLocation.substr(target.keyLocation.rfind('/') + 1) +
+                                     ", the site's root, would cover them.");
     }
     return inside;
 }
@@ -377,43 +369,88 @@ void IndexNowSubmitter::Impl::submitGroup(const IndexNowJob& job, UrlGroups::Gro
     if (refusal.empty() && job.checkKeys)
         refusal = keyFileProblem(job, group.site);
     std::span<const std::string> urls(group.urls.data(), count);
-    std::vector<std::string> inside;
     if (refusal.empty())
-        urls = withinKeyFolder(group, urls, target, inside);
+        urls = withinKeyFolder(group, urls, target);
     if (urls.empty())
         return;
     const std::size_t chunks = (urls.size() + kIndexNowMaxUrls - 1) / kIndexNowMaxUrls;
     summary_.posts += static_cast<int>(chunks * job.engines.size());
-    view_.progress(done_, summary_.posts);
+    tell(Step::Kind::Progress, {});
     for (std::size_t start = 0; start < urls.size(); start += kIndexNowMaxUrls) {
         const auto chunk = urls.subspan(start, std::min(kIndexNowMaxUrls, urls.size() - start));
         for (const IndexNowEngine& engine : job.engines) {
             if (cancelled_)
                 return;
-            if (refusal.empty()) {
-                submitChunk(job, engine, target, chunk);
+            if (planning_) {
+                Step& step = planning_->emplace_back();
+                step.planned = summary_.posts;
+                step.engine = &engine;
+                step.target = target;
+                step.urls = chunk;
+                step.text = refusal;
                 continue;
             }
-            view_.posted({engine.name, target.host, chunk.size(), false, 0, refusal, {}});
-            recordOne(false, "Failed: " + engine.name + ": " + urlCount(chunk.size()) + " of " +
-                                 target.host + ": " + refusal);
+            const std::string refused =
+                refusal.empty() ? refusedBefore(engine, target.host) : refusal;
+            if (refused.empty())
+                submitChunk(job, engine, target, chunk);
+            else
+                recordRefused(engine, target, chunk.size(), refused, summary_.posts);
         }
     }
+}
+
+bool IndexNowSubmitter::Impl::fallsBack(const IndexNowJob& job, const IndexNowEngine& engine,
+                                        const HttpResult& result) const {
+    return !cancelled_ && !result.ok && job.fallback && engine.name == kSharedIndexNowEngine &&
+           endpointUnavailable(result);
+}
+
+std::string IndexNowSubmitter::Impl::fallbackNotice(const IndexNowEngine& engine,
+                                                    const IndexNowTarget& target, std::size_t urls,
+                                                    const HttpResult& result,
+                                                    const IndexNowEngine& fallback) {
+    return engine.name + " could not take " + urlCount(urls) + " of " + target.host + " (" +
+           result.error + "); sending them to " + fallback.name + " instead, once.";
+}
+
+std::string IndexNowSubmitter::Impl::sendingStatus(const IndexNowEngine& engine,
+                                                   const IndexNowTarget& target, std::size_t urls) {
+    return "Sending " + urlCount(urls) + " of " + target.host + " to " + engine.name;
+}
+
+std::string IndexNowSubmitter::Impl::retryNotice(const IndexNowEngine& engine,
+                                                 std::chrono::seconds delay, int retry) {
+    return engine.name + " answered 429 Too Many Requests; trying again in " +
+           plural(static_cast<std::size_t>(delay.count()), "second", "seconds") + " (" +
+           std::to_string(retry) + " of " + std::to_string(kMaxRetries) + ").";
+}
+
+std::string IndexNowSubmitter::Impl::refusedBefore(const IndexNowEngine& engine,
+                                                   const std::string& host) const {
+    const auto found = refusedKeys_.find(engine.name + '\n' + host);
+    return found == refusedKeys_.end() ? std::string() : found->second;
+}
+
+void IndexNowSubmitter::Impl::noteRefusal(const IndexNowEngine& engine,
+                                          const IndexNowTarget& target, const HttpResult& result) {
+    if (result.status == 403)
+        refusedKeys_.try_emplace(engine.name + '\n' + target.host,
+                                 "not sent: " + engine.name +
+                                     " answered 403 Forbidden to an earlier POST of " +
+                                     target.host);
 }
 
 void IndexNowSubmitter::Impl::submitChunk(const IndexNowJob& job, const IndexNowEngine& engine,
                                           const IndexNowTarget& target,
                                           std::span<const std::string> urls) {
-    const std::string what = urlCount(urls.size()) + " of " + target.host;
-    view_.status("Sending " + what + " to " + engine.name);
+    view_.status(sendingStatus(engine, target, urls.size()));
     const SubmissionRequest request =
         indexNowPost(engine.endpoint, engine.engineAddress, target, job.keys.key, urls);
     const IndexNowEngine* answering = &engine;
     HttpResult result = sendWithRetries(engine, request);
-    if (!cancelled_ && !result.ok && job.fallback && engine.name == kSharedIndexNowEngine &&
-        endpointUnavailable(result)) {
-        view_.notice(engine.name + " could not take " + what + " (" + result.error +
-                     "); sending them to " + job.fallback->name + " instead, once.");
+    if (fallsBack(job, engine, result)) {
+        view_.notice(fallbackNotice(engine, target, urls.size(), result, *job.fallback));
         answering = &*job.fallback;
         SubmissionRequest again = request;
         again.address = job.fallback->endpoint;
@@ -422,7 +459,15 @@ void IndexNowSubmitter::Impl::submitChunk(const IndexNowJob& job, const IndexNow
     }
     if (cancelled_)
         return;
-    IndexNowPost post{answering->name, target.host, urls.size(), result.ok, result.status, {}, {}};
+    noteRefusal(engine, target, result);
+    recordAnswer(*answering, target, urls.size(), result, summary_.posts);
+}
+
+void IndexNowSubmitter::Impl::recordAnswer(const IndexNowEngine& answering,
+                                           const IndexNowTarget& target, std::size_t urls,
+                                           const HttpResult& result, int planned) {
+    const std::string what = urlCount(urls) + " of " + target.host;
+    IndexNowPost post{answering.name, target.host, urls, result.ok, result.status, {}, {}};
     if (result.ok) {
         post.message = indexNowStatusText(result);
     } else {
@@ -432,9 +477,20 @@ void IndexNowSubmitter::Impl::submitChunk(const IndexNowJob& job, const IndexNow
     }
     view_.posted(post);
     if (result.ok)
-        recordOne(true, "Submitted: " + answering->name + ": " + what + " (" + post.message + ")");
+        recordOne(true, "Submitted: " + answering.name + ": " + what + " (" + post.message + ")",
+                  planned);
     else
-        recordOne(false, "Failed: " + answering->name + ": " + what + ": " + post.message);
+        recordOne(false, "Failed: " + answering.name + ": " + what + ": " + post.message, planned);
+}
+
+void IndexNowSubmitter::Impl::recordRefused(const IndexNowEngine& engine,
+                                            const IndexNowTarget& target, std::size_t urls,
+                                            const std::string& refusal, int planned) {
+    view_.posted({engine.name, target.host, urls, false, 0, refusal, {}});
+    recordOne(false,
+              "Failed: " + engine.name + ": " + urlCount(urls) + " of " + target.host + ": " +
+                  refusal,
+              planned);
 }
 
 HttpResult IndexNowSubmitter::Impl::sendWithRetries(const IndexNowEngine& engine,
@@ -444,9 +500,7 @@ HttpResult IndexNowSubmitter::Impl::sendWithRetries(const IndexNowEngine& engine
         if (cancelled_ || result.status != 429 || retry > kMaxRetries)
             return result;
         const auto delay = retryAfterWait(result.retryAfter, host_.now());
-        view_.notice(engine.name + " answered 429 Too Many Requests; trying again in " +
-                     plural(static_cast<std::size_t>(delay.count()), "second", "seconds") + " (" +
-                     std::to_string(retry) + " of " + std::to_string(kMaxRetries) + ").");
+        view_.notice(retryNotice(engine, delay, retry));
         view_.status("Waiting to try " + engine.name + " again");
         if (!wait(delay))
             return result;
@@ -466,10 +520,10 @@ bool IndexNowSubmitter::Impl::wait(std::chrono::seconds duration) {
     }
 }
 
-void IndexNowSubmitter::Impl::recordOne(bool received, const std::string& line) {
+void IndexNowSubmitter::Impl::recordOne(bool received, const std::string& line, int planned) {
     ++(received ? summary_.received : summary_.failed);
     view_.recorded(line);
-    view_.progress(++done_, summary_.posts);
+    view_.progress(++done_, planned);
     host_.processEvents();
 }
 
@@ -479,7 +533,7 @@ IndexNowSubmitter::IndexNowSubmitter(Host& host, IndexNowView& view)
 IndexNowSubmitter::~IndexNowSubmitter() = default;
 
 void IndexNowSubmitter::setProxy(const std::string& server, int port) {
-    impl_->transport().setProxy(server, port);
+    impl_->setProxy(server, port);
 }
 
 IndexNowSummary IndexNowSubmitter::run(const IndexNowJob& job) {

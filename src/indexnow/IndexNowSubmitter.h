@@ -59,6 +59,10 @@ struct IndexNowJob {
     // Fetch each site's key file before its first POST and send nothing of a site whose file is
     // missing or holds another key (the engines would answer 403).
     bool checkKeys = false;
+    // POSTs under way at once (the setting ParallelRequests). Above 1 a POST does not wait for
+    // the answer to the one before it, but everything is shown and counted as when they go one
+    // at a time.
+    int parallelRequests = 1;
 };
 
 struct IndexNowSummary {
@@ -90,7 +94,8 @@ struct IndexNowSummary {
 // reason, and each reason is told once at the end with the first entry it left out. An endpoint
 // that answers 429 is asked again up to three times, after the wait its Retry-After asks for (at
 // most ten minutes). The shared endpoint's 5xx, or failure to answer, sends the POST once to the
-// job's fallback.
+// job's fallback. An engine that refuses a site's key (403) would refuse every POST of it: the
+// site's later POSTs to that engine are failed without being sent.
 //
 // One long operation on the caller's thread: downloads, POSTs and waits let the host's message
 // point run, and cancel() from there ends whichever is under way at once.

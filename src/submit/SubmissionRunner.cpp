@@ -385,7 +385,9 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEnginesParallel(const En
             return Step::Cancelled;
         }
 
+        bool recorded = false;
         while (headFinished()) {
+            recorded = true;
             InFlight head = std::move(slots.front());
             slots.pop_front();
             if (head.failure)
@@ -403,6 +405,11 @@ SubmissionRunner::Impl::Step SubmissionRunner::Impl::runEnginesParallel(const En
         }
         if (slots.empty() && next >= engineCount)
             return Step::Continue;
+        // The outcome just shown is not what the run is doing: it waits for those in flight.
+        if (recorded && !state().cancelRequested && parallel_.inFlight() > 0) {
+            showAttempting(slots.front().engine);
+            showInFlight();
+        }
         // As many are in flight as may be: wait until the oldest is answered, starting another
         // whenever a place comes free.
         if (!state().cancelRequested && !headFinished())

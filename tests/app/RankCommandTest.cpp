@@ -91,9 +91,13 @@ TEST_F(RankCommandTest, AFailureEndsTheCheckWithStatusOne) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("InfoSeek: Unable to rank - Try Later\n"), std::string::npos);
     EXPECT_NE(result.err.find("Error   : 151: 404 Not Found"), std::string::npos);
-    EXPECT_EQ(result.err.find("Yahoo:"), std::string::npos);
-    EXPECT_EQ(resultRows(result.out), "Infoseek              Not Found\n"
-                                      "Yahoo*                Not Found*\n");
+    // Yahoo was never asked: it is named as not checked, and no report lists it.
+    EXPECT_NE(result.err.find("InfoSeek: could not check (151: 404 Not Found)\n"
+                              "Yahoo: not checked (the check ended before this engine)\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Yahoo: Checking"), std::string::npos);
+    EXPECT_EQ(resultRows(result.out), "Infoseek              Not Found\n");
 }
 
 TEST_F(RankCommandTest, FailureRowsEndTheCheckOrGoOnAsEachSays) {
@@ -119,8 +123,9 @@ TEST_F(RankCommandTest, FailureRowsEndTheCheckOrGoOnAsEachSays) {
          Id::HotBot,
          test::status(500),
          1,
-         {"HotBot: 151: 500 Internal Server Error\n", "HotBot: Unable to rank - Try Later\n"},
-         "WebCrawler:"},
+         {"HotBot: 151: 500 Internal Server Error\n", "HotBot: Unable to rank - Try Later\n",
+          "WebCrawler: not checked (the check ended before this engine)\n"},
+         "WebCrawler: Checking"},
         {"Excite",
          Id::Excite,
          huge,
@@ -263,6 +268,18 @@ TEST_F(RankCommandTest, EnginesOfDataRankAreNamedAndReportedAfterTheEight) {
                         "width=\"235\"><font face=\"Arial\" "
                         "color=\"#FFFF80\">7</font></td>"),
               std::string::npos);
+
+    // --all: the eight, and the defined engines whose settings are set.
+    const auto all = rank({"--all", "--depth", "10"});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_NE(all.err.find("SerpApi: left out of --all: the setting SerpApiKey is empty\n"),
+              std::string::npos)
+        << all.err;
+    EXPECT_NE(resultRows(all.out).find("Webcrawler            Not Found\n"
+                                       "Brave Search          7\n"),
+              std::string::npos)
+        << all.out;
+    EXPECT_EQ(all.out.find("SerpApi Google"), std::string::npos);
 
     const auto unknown = rank({"--engines", "Bing"});
     EXPECT_EQ(unknown.exitCode, 2);

@@ -125,6 +125,7 @@ void Tindexnowform::submitbtnClick() {
     job.fallback = indexNowFallback(form_->baseDir(), job.engines);
     const AppSettings settings = form_->settings();
     job.keys = IndexNowKeySettings::from(settings);
+    job.parallelRequests = parallelRequests(settings);
     try {
         requireUsableKey(job.keys.key);
     } catch (const IndexNowRefusal& refusal) {

@@ -442,7 +442,10 @@ void SubmitTab::showRun(const RunDisplay& display, const SubmissionRun& run) {
         for (const std::string& name : display.inFlight)
             names << qs(name);
         const QString list = names.join(QStringLiteral(", "));
-        currentenginel_->setText(QStringLiteral("%1 in flight: %2").arg(names.size()).arg(list));
+        const QString text = QStringLiteral("%1 in flight: %2").arg(names.size()).arg(list);
+        // Cut where the label ends, marked as cut, rather than in the middle of a name.
+        currentenginel_->setText(currentenginel_->fontMetrics().elidedText(
+            text, Qt::ElideRight, currentenginel_->contentsRect().width()));
         currentenginel_->setToolTip(list);
     }
     Led_->setLitColour(lampColour(display.lampColour));

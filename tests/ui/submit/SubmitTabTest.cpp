@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,6 +90,7 @@ private slots:
     void runWithSkipPauseAndResume();
     void startedByBatchIsClearedByTheRun();
     void cancelWhileARequestWaits();
+    void parallelRunNamesTheEnginesInFlight();
     void proxyTypedDuringARunTakesTheNextRequest();
     void sitesWithoutAProfileAreNotSentWithAnothersData();
 
@@ -489,6 +491,46 @@ void SubmitTabTest::cancelWhileARequestWaits() {
     // Bravo was never asked, and neither was the second site.
     for (const auto& request : server.requests())
         QVERIFY(request.target != "/ok");
+}
+
+void SubmitTabTest::parallelRunNamesTheEnginesInFlight() {
+    // Four at once: the first is answered, the next four stall; the label names those four.
+    HttpTestServer server;
+    const QStringList engines{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot"};
+    for (const QString& name : engines)
+        writeEngine(bytes(name), server.url(name == "Alpha" ? "/ok" : "/stall"));
+    form_->optionsPage()->findChild<QSpinBox*>("parallelrequests")->setValue(4);
+    SiteRecord site = form_->siteRecord();
+    site.url2 = "one.example/";
+    site.updateUrl();
+    form_->setSiteRecord(site);
+    chooseEngines(engines);
+
+    auto* label = control<QLabel>("currentenginel");
+    QString shown, tip, status;
+    Poller presser([&] {
+        if (!label->text().startsWith("4 in flight") ||
+            control<QListWidget>("successlist")->count() != 1)
+            return false;
+        shown = label->text();
+        tip = label->toolTip();
+        status = control<QLabel>("statusl")->text();
+        if (const QByteArray shots = qgetenv("TORVANE_SCREENSHOTS"); !shots.isEmpty())
+            form_->grab().save(QString::fromLocal8Bit(shots) + "/submit-tab-parallel.png");
+        later([this] { control<QPushButton>("BitBtn2")->click(); });
+        return true;
+    });
+    control<QPushButton>("BitBtn1")->click();
+    QVERIFY(presser.done());
+    // The label shows what fits of the list, its tip all of it; while they wait the run is
+    // attempting, whatever the last outcome was.
+    QVERIFY2(shown.startsWith("4 in flight: Bravo"), qPrintable(shown));
+    QCOMPARE(tip, QStringLiteral("Bravo, Charlie, Delta, Echo"));
+    QCOMPARE(status, QStringLiteral("Attempting to Post Site"));
+    QCOMPARE(control<QListWidget>("successlist")->count(), 1);
+    // Once the run is over the label names one engine again, with no list behind it.
+    QVERIFY(!label->text().contains("in flight"));
+    QVERIFY(label->toolTip().isEmpty());
 }
 
 void SubmitTabTest::proxyTypedDuringARunTakesTheNextRequest() {
