@@ -3,7 +3,9 @@
 
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
+#include "app/JsonOutput.h"
 #include "app/ProfileOption.h"
+#include "app/TerminalOutput.h"
 #include "batch/ImportFile.h"
 #include "engines/CategoryCheck.h"
 #include "engines/EngineCatalogue.h"
@@ -17,7 +19,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -118,9 +119,31 @@ int freeName(const CLI::App& command, const std::string& name, const std::string
     return kExitOk;
 }
 
-int listCommand() {
+// A field's key in a JSON document: the key name in lower camelCase ("key1", "forward").
+std::string jsonKey(const SiteField& field) {
+    return foldCase(field.name);
+}
+
+nlohmann::json jsonFields(const SiteRecord& record) {
+    nlohmann::json fields = nlohmann::json::object();
+    for (const SiteField& field : siteFields())
+        fields[jsonKey(field)] = jsonText(field.in(record));
+    return fields;
+}
+
+int listCommand(bool json) {
     const ProfileStore store(baseDirectory());
     const LineList names = store.names();
+    if (json) {
+        const IniFile profiles(store.file(ProfileStore::kProfilesFile));
+        nlohmann::json list = nlohmann::json::array();
+        for (const std::string_view name : names)
+            list.push_back({{"name", jsonText(name)},
+                            {"webPage", jsonText(readSiteKeys(profiles, std::string(name), false)
+                                                     .url)}});
+        printJson(list);
+        return kExitOk;
+    }
     if (names.empty()) {
         std::cerr << "No saved sites; torvane site new NAME --url URL saves one.\n";
         return kExitOk;
@@ -139,21 +162,30 @@ int listCommand() {
     return kExitOk;
 }
 
-int showCommand(const CLI::App& command, const std::optional<std::string>& given) {
+int showCommand(const CLI::App& command, const std::optional<std::string>& given, bool json) {
     const ProfileStore store(baseDirectory());
     SiteRecord record;
+    std::optional<std::string> name;
     std::optional<std::string> lastRun;
     if (given) {
-        const std::optional<std::string> name = savedProfile(command, *given);
+        name = savedProfile(command, *given);
         if (!name)
             return kExitUsage;
         LoadedProfile loaded = store.readprofile(*name);
         record = std::move(loaded.record);
         lastRun = std::move(loaded.lastRunText);
-        std::cout << "PROFILE   " << *name << "\n";
     } else {
         record = store.readLastSite();
     }
+    if (json) {
+        printJson({{"profile", name ? jsonText(*name) : nlohmann::json()},
+                   {"webPage", jsonText(record.url)},
+                   {"fields", jsonFields(record)},
+                   {"lastRun", lastRun ? jsonText(*lastRun) : nlohmann::json()}});
+        return kExitOk;
+    }
+    if (name)
+        std::cout << "PROFILE   " << *name << "\n";
     for (const SiteField& field : siteFields())
         std::cout << field.name << std::string(10 - field.name.size(), ' ') << field.in(record)
                   << "\n";
@@ -290,9 +322,12 @@ int exportCommand(const CLI::App& command, const std::string& given,
         std::cout << shown;
         return kExitOk;
     }
-    // Redirected, the file goes out byte for byte, past the escaping of terminal output.
+    // Redirected, the file goes out byte for byte, past the terminal's filter.
     std::cout.flush();
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout))
+    std::streambuf* raw = unfilteredStandardOutput();
+    if (raw->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
+            static_cast<std::streamsize>(text.size()) ||
+        raw->pubsync() != 0)
         throw std::runtime_error("torvane site export: the file could not be written.");
     return kExitOk;
 }
@@ -300,25 +335,38 @@ int exportCommand(const CLI::App& command, const std::string& given,
 // Each subcommand's help is its own; its options follow the name.
 void defineList(CLI::App& site) {
     CLI::App& command = addSubcommand(
-        site, {"list", "Lists the saved sites with their addresses", "site list",
+        site, {"list", "Lists the saved sites with their addresses",
+               "site list [--json]",
                "Lists the saved sites (the name list, sites/tvxplist.tvx, in the order they\n"
                "were first saved), one a line: the name, then the address.",
                "0  listed (none saved: a note on standard error)\n2  a wrong command line",
                "site list"});
-    runs(command, [] { return listCommand(); });
+    auto json = std::make_shared<bool>(false);
+    command.add_flag("--json", *json,
+                     "One JSON array of {name, webPage} on standard\n"
+                     "output");
+    runs(command, [json] { return listCommand(*json); });
 }
 
 void defineShow(CLI::App& site) {
     CLI::App& command = addSubcommand(
-        site, {"show", "Shows every field of a saved site or the current one", "site show [NAME]",
+        site, {"show", "Shows every field of a saved site or the current one", "site show [NAME] [--json]",
                "Shows every field of the saved site NAME, one a line under its key name, and\n"
                "its last submission; without NAME, the current site (sites/last.tvx, the\n"
                "site the window shows at start). A field the profile lacks shows the default\n"
                "the window loads for it.",
                "0  shown\n2  a wrong command line, or no saved site of that name", "site show"});
-    auto name = std::make_shared<std::optional<std::string>>();
-    command.add_option("NAME", *name, "The saved site; default: the current site");
-    runs(command, [&command, name] { return showCommand(command, *name); });
+    struct ShowOptions {
+        std::optional<std::string> name;
+        bool json = false;
+    };
+    auto options = std::make_shared<ShowOptions>();
+    command.add_option("NAME", options->name, "The saved site; default: the current site");
+    command.add_flag("--json", options->json,
+                     "One JSON object on standard output: profile,\n"
+                     "webPage, fields, lastRun");
+    runs(command,
+         [&command, options] { return showCommand(command, options->name, options->json); });
 }
 
 void defineNew(CLI::App& site) {
@@ -473,8 +521,8 @@ void define(CLI::App& command) {
 
 const CommandRegistration registration{{
     {"site", "Saved sites: list, show, new, set, use, rename, delete",
-     "site list\n"
-     "site show [NAME]\n"
+     "site list [--json]\n"
+     "site show [NAME] [--json]\n"
      "site new NAME --url URL [--title T] [--description D] [--category C]\n"
      "         [--keyword K]... [--field KEY=VALUE]...\n"
      "site set NAME FIELD VALUE...\n"
