@@ -28,8 +28,8 @@ std::optional<std::string> savedProfile(const CLI::App& command, const std::stri
         hint += (hint.empty() ? " (nearest: " : ", ") + near;
     if (!hint.empty())
         hint += ")";
-    usageError(command, "no saved profile named '" + name + "'" + hint +
-                            "; torvane site list lists them.");
+    usageError(command,
+               "no saved profile named '" + name + "'" + hint + "; torvane site list lists them.");
     return std::nullopt;
 }
 

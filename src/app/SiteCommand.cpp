@@ -43,8 +43,9 @@ std::string fieldHint(const std::string& name) {
 
 // A word as a shell takes it back: in single quotes unless it is plain.
 std::string shellWord(const std::string& word) {
-    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                "0123456789-_./:@%+=,") == std::string::npos)
+    if (!word.empty() &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789-_./:@%+=,") == std::string::npos)
         return word;
     std::string quoted = "'";
     for (const char c : word)
@@ -63,7 +64,7 @@ SiteRecord editable(const SiteRecord& loaded) {
 // Sets one field from the command line, checking what the window and the engines would not take;
 // the exit code: 0 when the value went in, else the error was printed.
 int setField(const CLI::App& command, SiteRecord& record, const std::string& key,
-              const std::string& value) {
+             const std::string& value) {
     const SiteField* field = findSiteField(key);
     if (!field) {
         usageError(command, "no field named '" + key + "'" + fieldHint(key) + "; the fields are " +
@@ -75,8 +76,7 @@ int setField(const CLI::App& command, SiteRecord& record, const std::string& key
         return usageError(command, *problem + ".");
     std::string stored = value;
     if (field->name == "CATEGORY") {
-        const std::optional<LineList> categories =
-            EngineCatalogue::readCategories(baseDirectory());
+        const std::optional<LineList> categories = EngineCatalogue::readCategories(baseDirectory());
         if (!categories) {
             if (!dataMissing())
                 std::cerr << EngineCatalogue::kCategoriesMissing << "\n";
@@ -87,14 +87,14 @@ int setField(const CLI::App& command, SiteRecord& record, const std::string& key
             std::string hint;
             for (const std::string& near : match.nearest)
                 hint += (hint.empty() ? " (nearest: " : "; ") + near;
-            return usageError(command,
-                              "'" + value + "' is not a category of data/categories.tvx" +
-                                  (hint.empty() ? "; the categories are its lines, " +
-                                                      (baseDirectory() /
-                                                       EngineCatalogue::kCategoriesFile)
-                                                          .string()
-                                                : hint + ")") +
-                                  ".");
+            return usageError(
+                command,
+                "'" + value + "' is not a category of data/categories.tvx" +
+                    (hint.empty()
+                         ? "; the categories are its lines, " +
+                               (baseDirectory() / EngineCatalogue::kCategoriesFile).string()
+                         : hint + ")") +
+                    ".");
         }
         stored = *match.entry;
     }
@@ -138,9 +138,9 @@ int listCommand(bool json) {
         const IniFile profiles(store.file(ProfileStore::kProfilesFile));
         nlohmann::json list = nlohmann::json::array();
         for (const std::string_view name : names)
-            list.push_back({{"name", jsonText(name)},
-                            {"webPage", jsonText(readSiteKeys(profiles, std::string(name), false)
-                                                     .url)}});
+            list.push_back(
+                {{"name", jsonText(name)},
+                 {"webPage", jsonText(readSiteKeys(profiles, std::string(name), false).url)}});
         printJson(list);
         return kExitOk;
     }
@@ -297,9 +297,8 @@ int deleteCommand(const CLI::App& command, const std::string& given) {
             std::cerr << "torvane site: " << other << " has the address " << address
                       << " too; a run finds it by the address again once it is saved: torvane "
                          "site set "
-                      << shellWord(other) << " URL " << shellWord(readSiteKeys(profiles, other,
-                                                                                false).url2)
-                      << "\n";
+                      << shellWord(other) << " URL "
+                      << shellWord(readSiteKeys(profiles, other, false).url2) << "\n";
     return kExitOk;
 }
 
@@ -335,12 +334,11 @@ int exportCommand(const CLI::App& command, const std::string& given,
 // Each subcommand's help is its own; its options follow the name.
 void defineList(CLI::App& site) {
     CLI::App& command = addSubcommand(
-        site, {"list", "Lists the saved sites with their addresses",
-               "site list [--json]",
-               "Lists the saved sites (the name list, sites/tvxplist.tvx, in the order they\n"
-               "were first saved), one a line: the name, then the address.",
-               "0  listed (none saved: a note on standard error)\n2  a wrong command line",
-               "site list"});
+        site,
+        {"list", "Lists the saved sites with their addresses", "site list [--json]",
+         "Lists the saved sites (the name list, sites/tvxplist.tvx, in the order they\n"
+         "were first saved), one a line: the name, then the address.",
+         "0  listed (none saved: a note on standard error)\n2  a wrong command line", "site list"});
     auto json = std::make_shared<bool>(false);
     command.add_flag("--json", *json,
                      "One JSON array of {name, webPage} on standard\n"
@@ -350,7 +348,8 @@ void defineList(CLI::App& site) {
 
 void defineShow(CLI::App& site) {
     CLI::App& command = addSubcommand(
-        site, {"show", "Shows every field of a saved site or the current one", "site show [NAME] [--json]",
+        site, {"show", "Shows every field of a saved site or the current one",
+               "site show [NAME] [--json]",
                "Shows every field of the saved site NAME, one a line under its key name, and\n"
                "its last submission; without NAME, the current site (sites/last.tvx, the\n"
                "site the window shows at start). A field the profile lacks shows the default\n"
@@ -371,20 +370,19 @@ void defineShow(CLI::App& site) {
 
 void defineNew(CLI::App& site) {
     CLI::App& command = addSubcommand(
-        site,
-        {"new", "Saves a new site under a name",
-         "site new NAME --url URL [--title T] [--description D] [--category C]\n"
-         "         [--keyword K]... [--field KEY=VALUE]...",
-         "Saves a new site as the profile NAME, as the window's Save Current Site does:\n"
-         "into sites/tvxprofiles.tvx, the address index and the name and address lists.\n"
-         "A field not given takes the default a profile reads for it (\"None Entered\",\n"
-         "category Miscellaneous, ...). The category must be one of data/categories.tvx\n"
-         "(letter case ignored). It does not change the current site: torvane site use.",
-         "0  saved\n"
-         "1  a site of that name is saved already, or the files cannot be written\n"
-         "2  a wrong command line, an unknown field or category, or a value the\n"
-         "   profile cannot hold (the message says which)",
-         "site new Example --url https://www.example.com/ --keyword shoes"});
+        site, {"new", "Saves a new site under a name",
+               "site new NAME --url URL [--title T] [--description D] [--category C]\n"
+               "         [--keyword K]... [--field KEY=VALUE]...",
+               "Saves a new site as the profile NAME, as the window's Save Current Site does:\n"
+               "into sites/tvxprofiles.tvx, the address index and the name and address lists.\n"
+               "A field not given takes the default a profile reads for it (\"None Entered\",\n"
+               "category Miscellaneous, ...). The category must be one of data/categories.tvx\n"
+               "(letter case ignored). It does not change the current site: torvane site use.",
+               "0  saved\n"
+               "1  a site of that name is saved already, or the files cannot be written\n"
+               "2  a wrong command line, an unknown field or category, or a value the\n"
+               "   profile cannot hold (the message says which)",
+               "site new Example --url https://www.example.com/ --keyword shoes"});
     auto options = std::make_shared<NewOptions>();
     command.add_option("NAME", options->name, "The name to save it under")->required();
     command
@@ -394,8 +392,7 @@ void defineNew(CLI::App& site) {
         ->type_name("URL")
         ->required();
     command.add_option("--title", options->title, "Its title")->type_name("T");
-    command.add_option("--description", options->description, "Its description")
-        ->type_name("D");
+    command.add_option("--description", options->description, "Its description")->type_name("D");
     command
         .add_option("--category", options->category,
                     "One of data/categories.tvx; default:\n"
@@ -467,8 +464,7 @@ void defineRename(CLI::App& site) {
     auto names = std::make_shared<Names>();
     command.add_option("OLD", names->old, "The saved site")->required();
     command.add_option("NEW", names->renamed, "Its new name")->required();
-    runs(command,
-         [&command, names] { return renameCommand(command, names->old, names->renamed); });
+    runs(command, [&command, names] { return renameCommand(command, names->old, names->renamed); });
 }
 
 void defineDelete(CLI::App& site) {

@@ -77,8 +77,8 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         const std::string indexed = store.profileforurl(site.url);
         if (!indexed.empty() && !equalsNoCase(indexed, *store.findProfile(*options.profile))) {
             std::cerr << "torvane submit: a run loads the saved site " << indexed << " for "
-                      << site.url << " (the last saved with that address), not "
-                      << *options.profile << "; nothing was sent.\n";
+                      << site.url << " (the last saved with that address), not " << *options.profile
+                      << "; nothing was sent.\n";
             return kExitFailed;
         }
     }
