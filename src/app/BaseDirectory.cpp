@@ -84,6 +84,10 @@ const std::filesystem::path& baseDirectory() {
     return chosen();
 }
 
+const std::filesystem::path& chosenBaseDirectory() {
+    return chosen();
+}
+
 void setBaseDirectory(std::filesystem::path base, bool layOutOnFirstUse) {
     chosen() = std::move(base);
     layOutWhenUsed() = layOutOnFirstUse;

@@ -27,6 +27,9 @@ void layOut(const std::filesystem::path& base);
 // asked for when so set (so `settings` or `completion` never make one).
 const std::filesystem::path& baseDirectory();
 void setBaseDirectory(std::filesystem::path base, bool layOutOnFirstUse = false);
+// The base directory of this run as chosen, without laying it out: for a command that only
+// looks at what is there.
+const std::filesystem::path& chosenBaseDirectory();
 
 // Whether the base directory lacks its engine data; says so on standard error, in one line with
 // where it looked and how to lay the folder out.

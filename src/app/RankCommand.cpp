@@ -3,6 +3,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "app/JsonOutput.h"
 #include "app/ProfileOption.h"
 #include "app/RankHistoryCommand.h"
 #include "history/RankChart.h"
@@ -113,7 +114,10 @@ int proxyPortOf(const std::string& text) {
 void reachedOnly(const std::vector<EngineRankResult>& results, RankResult& rank) {
     using Kind = EngineRankResult::Kind;
     for (const EngineRankResult& result : results) {
-        if (result.kind != Kind::CouldNotCheck && result.kind != Kind::NotChecked)
+        // A defined engine's status says "could not check" itself; one of the eight says
+        // "Unable to rank".
+        const std::optional<RankEngineId> eight = rankEngineByName(result.engine);
+        if (result.kind != Kind::NotChecked && !(result.kind == Kind::CouldNotCheck && eight))
             continue;
         std::cerr << result.engine << ": " << rankKindName(result.kind);
         if (!result.reason.empty())
@@ -121,12 +125,31 @@ void reachedOnly(const std::vector<EngineRankResult>& results, RankResult& rank)
         std::cerr << std::endl;
         if (result.kind != Kind::NotChecked)
             continue;
-        if (const std::optional<RankEngineId> engine = rankEngineByName(result.engine))
-            rank.engine(*engine).selected = false;
+        if (eight)
+            rank.engine(*eight).selected = false;
         for (DefinedRankRow& row : rank.defined)
             if (row.name == result.engine)
                 row.selected = false;
     }
+}
+
+// The check as one JSON document: the site, the phrase, when it began and what each ticked
+// engine came to, in the order asked.
+nlohmann::json rankJson(const std::string& site, const std::string& phrase, Host::TimePoint started,
+                        const std::vector<EngineRankResult>& results) {
+    nlohmann::json engines = nlohmann::json::array();
+    for (const EngineRankResult& result : results)
+        engines.push_back({{"engine", jsonText(result.engine)},
+                           {"result", rankKindName(result.kind)},
+                           {"position", result.kind == EngineRankResult::Kind::Found
+                                            ? nlohmann::json(result.position)
+                                            : nlohmann::json()},
+                           {"depth", result.depth},
+                           {"reason", jsonText(result.reason)}});
+    return {{"site", jsonText(site)},
+            {"phrase", jsonText(phrase)},
+            {"time", jsonTime(started)},
+            {"engines", std::move(engines)}};
 }
 
 struct RankArguments {
@@ -135,6 +158,7 @@ struct RankArguments {
     std::string depth = "50";
     std::vector<std::string> engines; // each --engines NAME,NAME...
     bool all = false;
+    bool json = false;
     std::optional<std::string> textFile;
     std::optional<std::string> htmlFile;
     std::optional<std::string> profile;
@@ -213,10 +237,16 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     host.onInterrupt([&check] { check.abandon(); });
     RankHistorySink history(RankHistory::fileIn(baseDir), [&host] { return host.now(); });
     check.setResultSink(&history);
+    check.setRequestLedger(&history);
 
+    // The phrase as the check asks it: the box's "+" read as a space.
+    std::string phrase = view.result.keywords;
+    std::replace(phrase.begin(), phrase.end(), '+', ' ');
+    const Host::TimePoint started = host.now();
     const RankCheck::Ending ending = check.run();
     if (history.error())
-        std::cerr << "torvane rank: the results were not stored in the history: "
+        std::cerr << "torvane rank: the rank history could not be used (the results were not "
+                     "stored, the requests not counted): "
                   << *history.error() << std::endl;
     if (ending == RankCheck::Ending::Abandoned)
         return kExitInterrupted;
@@ -224,11 +254,15 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     reachedOnly(check.results(), view.result);
 
     const Host::TimePoint now = host.now();
-    for (const std::string& line : rankingReportText(
-             RankingReportValues{settings.goldName, settings.goldUrl, host.shortDate(now),
-                                 host.longTime(now), view.result}))
-        std::cout << line << "\n";
-    std::cout.flush();
+    if (arguments.json) {
+        printJson(rankJson(view.result.site, phrase, started, check.results()));
+    } else {
+        for (const std::string& line : rankingReportText(
+                 RankingReportValues{settings.goldName, settings.goldUrl, host.shortDate(now),
+                                     host.longTime(now), view.result}))
+            std::cout << line << "\n";
+        std::cout.flush();
+    }
     if (options.textFile)
         ranktxt(host, settings, view.result, *options.textFile);
     if (options.htmlFile)
@@ -263,6 +297,9 @@ void define(CLI::App& command) {
     command.add_flag("--all", options->all,
                      "The eight engines and each engine of data/rank\n"
                      "whose settings (key, instance) are set");
+    command.add_flag("--json", options->json,
+                     "Print the results as one JSON document in place\n"
+                     "of the text report");
     command.add_option("--text", options->textFile, "Also write the text report to FILE")
         ->type_name("FILE");
     command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
@@ -280,7 +317,7 @@ void define(CLI::App& command) {
 const CommandRegistration registration{{
     {"rank", "Checks where a site ranks for a phrase",
      "rank [--site SITE | --profile NAME] --phrase PHRASE [--depth D]\n"
-     "     (--engines NAME,NAME... | --all) [--text FILE] [--html FILE]\n"
+     "     (--engines NAME,NAME... | --all) [--json] [--text FILE] [--html FILE]\n"
      "rank history [--site S] [--phrase P] [--engine E] [--since DATE] [--csv|--json]\n"
      "             [--svg FILE]",
      "Finds where SITE (default: the current site, or the saved site --profile\n"
@@ -289,11 +326,11 @@ const CommandRegistration registration{{
      "search hosts come from data/hosts.tvx [Ranking], the proxy from the stored\n"
      "settings. The engines defined in data/rank follow the eight; their keys and\n"
      "addresses come from the stored settings. Each status goes to standard error as\n"
-     "it changes; the ranking text report goes to standard output. An engine that\n"
-     "could not be checked, or that the check never reached because a failure ended\n"
-     "it, is named on standard error as such; the reports leave out the engines never\n"
-     "reached. Every engine's result is stored in reports/rankhistory.sqlite (torvane\n"
-     "rank history).",
+     "it changes; the ranking text report goes to standard output (with --json, the\n"
+     "results as one JSON document instead). An engine that could not be checked, or\n"
+     "that the check never reached because a failure ended it, is named on standard\n"
+     "error as such; the reports leave out the engines never reached. Every engine's\n"
+     "result is stored in reports/rankhistory.sqlite (torvane rank history).",
      "0  the check ran to its end\n"
      "1  a failure ended it\n"
      "2  a wrong command line, or no saved profile of the --profile name\n"

@@ -1,10 +1,15 @@
+#include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "indexnow/IndexNowKey.h"
+#include "ranking/RankDefinition.h"
 #include "settings/SettingFields.h"
 #include "settings/SettingsStore.h"
+#include "util/AsciiCase.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -17,10 +22,67 @@ namespace torvane::app {
 
 namespace {
 
+// The rank engines of data/rank: those of the base directory when it has them, else those
+// installed. Looking never lays the base directory out.
+std::vector<std::string> rankEngineNames() {
+    std::error_code error;
+    const std::filesystem::path base = chosenBaseDirectory();
+    if (std::filesystem::is_directory(base / RankDefinition::kFolder, error))
+        return RankDefinition::names(base);
+    if (const auto installed = installedData())
+        return RankDefinition::names(installed->parent_path());
+    return {};
+}
+
+// Every engine's daily limit: the engines of data/rank first, then any other stored.
+std::vector<std::pair<std::string, std::string>> dailyLimits(const AppSettings& settings) {
+    std::vector<std::pair<std::string, std::string>> limits;
+    for (const std::string& engine : rankEngineNames())
+        limits.emplace_back(engine, rankDailyLimitText(settings, engine));
+    for (const auto& [engine, text] : settings.rankDailyLimits)
+        if (std::none_of(limits.begin(), limits.end(),
+                         [&](const auto& known) { return equalsNoCase(known.first, engine); }))
+            limits.emplace_back(engine, text);
+    return limits;
+}
+
 int listAll(const SettingsStore& store) {
     const AppSettings settings = store.load();
     for (const SettingField& field : settingFields())
         std::cout << field.name << "=" << field.shownText(settings) << "\n";
+    for (const auto& [engine, text] : dailyLimits(settings))
+        std::cout << kRankDailyLimitPrefix << engine << "=" << text << "\n";
+    return kExitOk;
+}
+
+// RankDailyLimit.ENGINE [VALUE]: one rank engine's daily limit.
+int dailyLimitCommand(SettingsStore& store, const std::vector<std::string>& args) {
+    const std::string engine = args[0].substr(kRankDailyLimitPrefix.size());
+    AppSettings settings = store.load();
+    if (args.size() == 1) {
+        std::cout << rankDailyLimitText(settings, engine) << "\n";
+        return kExitOk;
+    }
+    // A limit is kept for an engine there is: one for a misspelt name would guard nothing.
+    const std::vector<std::string> known = rankEngineNames();
+    const auto named = std::find_if(known.begin(), known.end(),
+                                    [&](const std::string& k) { return equalsNoCase(k, engine); });
+    if (named == known.end() && !known.empty()) {
+        std::string names;
+        for (const std::string& name : known)
+            names += (names.empty() ? "" : ", ") + name;
+        std::cerr << "torvane settings: there is no rank engine named '" << engine
+                  << "' in data/rank; the engines are " << names << ".\n";
+        return kExitUsage;
+    }
+    if (!rankDailyLimitCount(args[1])) {
+        std::cerr << "torvane settings: " << args[0]
+                  << " takes a whole number of requests a day, 0 or nothing for no limit.\n";
+        return kExitUsage;
+    }
+    // The stored spelling of the name gives way to the definition's.
+    const std::string name = named == known.end() ? engine : *named;
+    store.writeString(SettingsStore::kSubkey, std::string(kRankDailyLimitPrefix) + name, args[1]);
     return kExitOk;
 }
 
@@ -84,6 +146,16 @@ int settingsCommand(const std::vector<std::string>& args) {
     SettingsStore settingsStore;
     if (args.empty())
         return listAll(settingsStore);
+    if (args[0].size() > kRankDailyLimitPrefix.size() &&
+        equalsNoCase(std::string_view(args[0]).substr(0, kRankDailyLimitPrefix.size()),
+                     kRankDailyLimitPrefix)) {
+        try {
+            return dailyLimitCommand(settingsStore, args);
+        } catch (const std::invalid_argument& refused) {
+            std::cerr << "torvane settings: " << refused.what() << ".\n";
+            return kExitUsage;
+        }
+    }
     const SettingField* field = findSettingField(args[0]);
     if (!field) {
         std::cerr << "torvane settings: there is no setting named '" << args[0]
@@ -127,7 +199,8 @@ const CommandRegistration registration{{
      "(names match without regard to case; flags take 0 or 1). The settings live in\n"
      "$XDG_CONFIG_HOME/Software/Quillon/Torvane.ini. SmtpPassword is shown as\n"
      "******** when set; give its VALUE as - to type it unseen or read it from\n"
-     "standard input.",
+     "standard input. RankDailyLimit.ENGINE is the most requests a day (UTC) the\n"
+     "rank check sends the engine ENGINE of data/rank (0 or nothing: no limit).",
      "0  listed, printed or stored\n"
      "2  a wrong command line, an unknown name, or a value the program would\n"
      "   refuse (the message names the rule)",

@@ -256,4 +256,20 @@ void RankHistory::countRequest(std::string_view engine, std::string_view day) {
         fail("write", code);
 }
 
+int RankHistory::takeRequest(std::string_view engine, std::string_view day, int limit) {
+    // The write lock is taken before the count is read, so that another program's check cannot
+    // read the same count between the two.
+    exec("BEGIN IMMEDIATE");
+    try {
+        const int sent = requestsOn(engine, day);
+        if (limit <= 0 || sent < limit)
+            countRequest(engine, day);
+        exec("COMMIT");
+        return sent;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 } // namespace torvane

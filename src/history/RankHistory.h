@@ -72,6 +72,9 @@ public:
     // The requests sent to an engine on a day (UTC, "YYYY-MM-DD"), and one more counted.
     int requestsOn(std::string_view engine, std::string_view day) const;
     void countRequest(std::string_view engine, std::string_view day);
+    // One more counted unless `limit` (0: none) are counted already, in one transaction that
+    // holds the database's write lock; the count before, either way.
+    int takeRequest(std::string_view engine, std::string_view day, int limit);
 
     // "2026-12-17T09:30:00Z" for a time point.
     static std::string timeText(std::chrono::system_clock::time_point when);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/RankHistory.h"
+#include "ranking/RankRequestLedger.h"
 
 #include <chrono>
 #include <functional>
@@ -10,11 +11,12 @@
 
 namespace torvane {
 
-// Stores each engine result of a check in the rank history as the check reports it. The history
-// is opened at the first result; when it cannot be opened or written (locked, damaged), the
-// sink keeps the error, stores nothing more, and the check goes on: its caller says the error
-// once the check is over.
-class RankHistorySink : public RankResultSink {
+// Stores each engine result of a check in the rank history as the check reports it, and counts
+// the requests sent to each defined engine against its daily limit. The history is opened at the
+// first result or request; when it cannot be opened or written (locked, damaged), the sink keeps
+// the error, stores and counts nothing more, and the check goes on (an engine with a daily limit
+// is then not asked): its caller says the error once the check is over.
+class RankHistorySink : public RankResultSink, public RankRequestLedger {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
@@ -37,7 +39,22 @@ public:
         }
     }
 
-    // Why results were not stored, if they were not.
+    int takeRequest(std::string_view engine, int limit) override {
+        if (error_)
+            throw RankHistoryError(*error_);
+        try {
+            if (!history_)
+                history_ = std::make_unique<RankHistory>(file_);
+            return history_->takeRequest(engine, RankHistory::timeText(clock_()).substr(0, 10),
+                                         limit);
+        } catch (const std::exception& failure) {
+            error_ = failure.what();
+            history_.reset();
+            throw RankHistoryError(*error_);
+        }
+    }
+
+    // Why results were not stored or requests not counted, if they were not.
     const std::optional<std::string>& error() const { return error_; }
 
 private:

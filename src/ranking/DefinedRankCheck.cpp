@@ -60,7 +60,35 @@ std::string answerReason(const RankDefinition& definition, const HttpResult& res
     return reason;
 }
 
+std::string limitSetting(const std::string& name) {
+    return std::string(kRankDailyLimitPrefix) + name;
+}
+
 } // namespace
+
+std::optional<std::string> RankCheck::takeRequest(const std::string& name, int limit) {
+    const std::string setting = limitSetting(name);
+    const std::string limitText =
+        "the daily limit of " + std::to_string(limit) + " requests (" + setting + ")";
+    if (!ledger_) {
+        if (limit > 0)
+            return limitText + " cannot be kept: there is no request count; nothing was sent";
+        return std::nullopt;
+    }
+    try {
+        const int sent = ledger_->takeRequest(name, limit);
+        if (limit > 0 && sent >= limit)
+            return limitText + " is reached: " + std::to_string(sent) +
+                   " sent today (UTC); raise it with torvane settings " + setting +
+                   " N, or check again tomorrow";
+    } catch (const std::exception& error) {
+        // Without the count, a quota could be overrun: an engine with a limit is not asked. One
+        // without goes on uncounted; the ledger's owner says why once the check is over.
+        if (limit > 0)
+            return limitText + " cannot be kept, so nothing was sent: " + error.what();
+    }
+    return std::nullopt;
+}
 
 bool RankCheck::pause(int milliseconds) {
     using Clock = std::chrono::steady_clock;
@@ -102,6 +130,14 @@ RankCheck::Next RankCheck::checkDefined(size_t index, int depth, const std::stri
         return couldNot(caption, reason);
     }
 
+    const std::string limitText = rankDailyLimitText(settings_, name);
+    const std::optional<int> limit = rankDailyLimitCount(limitText);
+    if (!limit)
+        return couldNot(caption, "the setting " + limitSetting(name) + " holds '" + limitText +
+                                     "', not a whole number of requests; set it with torvane "
+                                     "settings " +
+                                     limitSetting(name) + " N (0 for no limit)");
+
     depth = std::min(depth, definition.maxDepth);
     int counted = 0; // results returned by the pages asked so far
     rawPieces_ = true;
@@ -119,6 +155,11 @@ RankCheck::Next RankCheck::checkDefined(size_t index, int depth, const std::stri
         host_.processEvents();
         if (abandoned_)
             break;
+
+        // Every page asked counts, as it goes out: an engine's quota counts requests, found or
+        // not.
+        if (const auto refused = takeRequest(name, *limit))
+            return couldNot(caption, *refused);
 
         page_.clear();
         firstPiece_ = true;

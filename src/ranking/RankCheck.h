@@ -2,6 +2,7 @@
 
 #include "ranking/RankOutcome.h"
 #include "ranking/RankQueries.h"
+#include "ranking/RankRequestLedger.h"
 #include "ranking/RankView.h"
 #include "settings/AppSettings.h"
 
@@ -64,8 +65,12 @@ public:
     // those it never reached are not checked.
     const std::vector<EngineRankResult>& results() const { return results_; }
 
-    // The settings the defined engines' addresses and headers name (keys, instance addresses).
+    // The settings the defined engines' addresses and headers name (keys, instance addresses),
+    // and their daily limits.
     void setSettings(const AppSettings& settings) { settings_ = settings; }
+    // Where each request to a defined engine is counted against its daily limit (null: nowhere,
+    // and then an engine with a limit is not asked). It must outlive the checks.
+    void setRequestLedger(RankRequestLedger* ledger) { ledger_ = ledger; }
 
 private:
     enum class Next { NextEngine, EndCheck, Abandoned };
@@ -81,6 +86,9 @@ private:
     Next checkDefined(size_t index, int depth, const std::string& site);
     void finishedDefined(size_t index, const std::string& name, EngineRankResult::Kind kind,
                          int position, int depth, std::string reason = {});
+    // Counts the next request to a defined engine against its daily limit (0: none); why it
+    // must not be sent, if it must not.
+    std::optional<std::string> takeRequest(const std::string& name, int limit);
     // Waits between two pages of a defined engine, letting the host run; false when abandoned.
     bool pause(int milliseconds);
     void receive(std::string_view piece);
@@ -101,6 +109,7 @@ private:
     bool running_ = false;
     bool abandoned_ = false;
     RankResultSink* sink_ = nullptr;
+    RankRequestLedger* ledger_ = nullptr;
     std::vector<EngineRankResult> results_;
     std::string site_;
     std::string phrase_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ struct AppSettings {
     std::string searxngInstance; // SearXNGInstance: the address of the user's SearXNG instance
     std::string braveSearchKey;  // BraveSearchKey: the Brave Search API subscription token
     std::string serpApiKey;      // SerpApiKey: the SerpApi key
+    // RankDailyLimit.ENGINE, one per rank engine of data/rank: the most requests the rank check
+    // sends the engine in a day (UTC); empty or 0 for no limit. Keyed by the engine's name as
+    // stored; look them up with rankDailyLimitText, which ignores letter case.
+    std::map<std::string, std::string> rankDailyLimits;
 
     bool operator==(const AppSettings&) const = default;
 };
@@ -73,5 +78,16 @@ inline constexpr int kMaxParallelRequests = 64;
 std::optional<int> parallelRequestsCount(std::string_view text);
 // The count in force: 1 when the stored text is not a valid count.
 int parallelRequests(const AppSettings& settings);
+
+// What the value names of the rank engines' daily limits start with: "RankDailyLimit.Brave".
+inline constexpr std::string_view kRankDailyLimitPrefix = "RankDailyLimit.";
+// A RankDailyLimit text as a count of requests: 0 (no limit) for an empty text; nothing for a
+// text that is not a whole number, 0 or more (read as the store reads numbers).
+std::optional<int> rankDailyLimitCount(std::string_view text);
+// The stored text of an engine's daily limit (the engine's name matched without regard to
+// case); empty when none is stored.
+std::string rankDailyLimitText(const AppSettings& settings, std::string_view engine);
+// Stores an engine's daily limit text, under the name already stored for it when there is one.
+void setRankDailyLimit(AppSettings& settings, std::string_view engine, std::string text);
 
 } // namespace torvane

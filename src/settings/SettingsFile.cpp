@@ -4,6 +4,7 @@
 #include "util/AsciiCase.h"
 #include "util/FileIo.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -111,6 +112,29 @@ void SettingsFile::grow() {
             at = (at + 1) & mask;
         slots_[at] = owner;
     }
+}
+
+std::vector<std::pair<std::string, std::string>>
+SettingsFile::valuesStartingWith(std::string_view subkey, std::string_view prefix) const {
+    std::vector<std::pair<std::string, std::string>> found;
+    const uint32_t owner = find(subkey);
+    if (owner == kPreamble)
+        return found;
+    for (size_t i = 0; i < lineStarts_.size(); ++i) {
+        if (owners_[i] != owner)
+            continue;
+        const std::string_view line = lineAt(lineStarts_[i]);
+        const auto name = nameOf(line);
+        if (!name || name->size() < prefix.size() ||
+            !equalsNoCase(name->substr(0, prefix.size()), prefix))
+            continue;
+        const bool seen = std::any_of(found.begin(), found.end(), [&](const auto& value) {
+            return equalsNoCase(value.first, *name);
+        });
+        if (!seen)
+            found.emplace_back(std::string(*name), std::string(line.substr(name->size() + 1)));
+    }
+    return found;
 }
 
 std::optional<size_t> SettingsFile::lineOf(uint32_t owner, std::string_view name) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace torvane {
@@ -27,6 +28,10 @@ public:
     // The values of several names of one subkey, found in one pass over the file.
     std::vector<std::optional<std::string>>
     values(std::string_view subkey, const std::vector<std::string_view>& names) const;
+    // Every value of a subkey whose name starts with `prefix` (letter case ignored), as name and
+    // value in file order; of a name written twice, the first.
+    std::vector<std::pair<std::string, std::string>>
+    valuesStartingWith(std::string_view subkey, std::string_view prefix) const;
     // Replaces the value's line in place, or appends it to its subkey, creating the subkey. The
     // subkey, name and value hold no line break (the settings store refuses them).
     void set(std::string_view subkey, std::string_view name, std::string_view value);

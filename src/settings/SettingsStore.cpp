@@ -119,7 +119,8 @@ AppSettings SettingsStore::load() const {
     std::vector<std::string_view> names;
     for (const SettingField& field : settingFields())
         names.push_back(field.name);
-    const auto values = SettingsFile::read(path_).values(kSubkey, names);
+    const SettingsFile file = SettingsFile::read(path_);
+    const auto values = file.values(kSubkey, names);
     AppSettings settings;
     for (size_t i = 0; i < names.size(); ++i) {
         const SettingField& field = settingFields()[i];
@@ -132,6 +133,10 @@ AppSettings SettingsStore::load() const {
             settings.*std::get<SettingField::TextMember>(field.member) = *stored;
         }
     }
+    for (auto& [name, value] : file.valuesStartingWith(kSubkey, kRankDailyLimitPrefix))
+        if (name.size() > kRankDailyLimitPrefix.size())
+            setRankDailyLimit(settings, name.substr(kRankDailyLimitPrefix.size()),
+                              std::move(value));
     return settings;
 }
 
@@ -141,6 +146,11 @@ void SettingsStore::save(const AppSettings& settings) {
         const std::string value = field.text(settings);
         checkWritable(field.name, value);
         file.set(kSubkey, field.name, value);
+    }
+    for (const auto& [engine, value] : settings.rankDailyLimits) {
+        const std::string name = std::string(kRankDailyLimitPrefix) + engine;
+        checkWritable(name, value);
+        file.set(kSubkey, name, value);
     }
     file.write(path_);
 }

@@ -3,6 +3,7 @@
 #include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -284,4 +285,52 @@ TEST_F(RankCommandTest, EnginesOfDataRankAreNamedAndReportedAfterTheEight) {
     const auto unknown = rank({"--engines", "Bing"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("WebCrawler, Brave, SerpApi."), std::string::npos) << unknown.err;
+}
+
+TEST_F(RankCommandTest, JsonIsOneDocumentWithEveryTickedEngineInOrder) {
+    test::writeShippedDefinition(dir, "Brave", server.url(""), "base/");
+    test::writeShippedDefinition(dir, "SerpApi", server.url(""), "base/");
+    AppSettings settings;
+    settings.braveSearchKey = "k";
+    SettingsStore(dir / "config/Software/Quillon/Torvane.ini").save(settings);
+    server.answer("/res/v1/web/search", test::jsonPage("/web/results", "url", 20, 7));
+    siteOn(Id::Lycos, 1, 2);
+    // WebCrawler: not within the depth.
+
+    // The phrase is windows-1252 bytes; the document carries its characters in UTF-8.
+    const auto result = test::runTorvane(
+        {"rank", "--site", test::kRankedSite, "--phrase", "caf\xe9 shoes", "--engines",
+         "Lycos,WebCrawler,Brave,SerpApi", "--json", "--depth", "100", "--text", "r.txt"},
+        base(), environment());
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json document = nlohmann::json::parse(result.out);
+    EXPECT_EQ(document["site"], test::kRankedSite);
+    EXPECT_EQ(document["phrase"], "caf\u00e9 shoes");
+    EXPECT_TRUE(document["time"].get<std::string>().ends_with("Z"));
+    const nlohmann::json expected = nlohmann::json::parse(R"([
+        {"engine": "Lycos", "result": "found", "position": 52, "depth": 100, "reason": ""},
+        {"engine": "WebCrawler", "result": "not found", "position": null, "depth": 100,
+         "reason": ""},
+        {"engine": "Brave", "result": "found", "position": 7, "depth": 100, "reason": ""},
+        {"engine": "SerpApi", "result": "could not check", "position": null, "depth": 0,
+         "reason": "the setting SerpApiKey is empty; set it on the Options tab or with torvane settings SerpApiKey VALUE"}
+    ])");
+    EXPECT_EQ(document["engines"], expected) << document.dump(2);
+    // The files are written as without --json.
+    EXPECT_NE(dir.read("base/r.txt").find("\r\nLycos                 52\r\n"), std::string::npos);
+
+    // A failure that ends the check: the engines never reached are "not checked", exit 1.
+    engines.queue(Id::InfoSeek, test::status(500));
+    const auto ended = rank({"--engines", "InfoSeek,Yahoo,Brave", "--json"});
+    EXPECT_EQ(ended.exitCode, 1);
+    const nlohmann::json stopped = nlohmann::json::parse(ended.out)["engines"];
+    ASSERT_EQ(stopped.size(), 3u) << stopped.dump(2);
+    EXPECT_EQ(stopped[0]["result"], "could not check");
+    EXPECT_EQ(stopped[0]["reason"], "151: 500 Internal Server Error");
+    for (const int i : {1, 2}) {
+        EXPECT_EQ(stopped[i]["result"], "not checked");
+        EXPECT_EQ(stopped[i]["position"], nullptr);
+        EXPECT_EQ(stopped[i]["reason"], "the check ended before this engine");
+    }
 }

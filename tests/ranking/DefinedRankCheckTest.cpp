@@ -1,3 +1,4 @@
+#include "history/RankHistorySink.h"
 #include "net/HttpTransport.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
@@ -193,6 +194,101 @@ TEST_F(DefinedRankCheckTest, AMissingKeySendsNothingAndTheNextEngineIsStillAsked
     EXPECT_NE(result(0).reason.find("torvane settings BraveSearchKey"), std::string::npos);
     EXPECT_EQ(result(1).kind, Kind::Found);
     EXPECT_EQ(result(1).position, 2);
+}
+
+// The daily limits count in the rank history's database, per engine and UTC day.
+class DailyLimitTest : public DefinedRankCheckTest {
+protected:
+    std::chrono::system_clock::time_point day(int d, int hour = 12) const {
+        return std::chrono::sys_days(std::chrono::year{2026} / 12 / d) + std::chrono::hours(hour);
+    }
+    int requestsOn(const char* engine, const char* date) {
+        return RankHistory(historyFile).requestsOn(engine, date);
+    }
+
+    std::filesystem::path historyFile = base.path() / RankHistory::kFile;
+    std::chrono::system_clock::time_point now = day(17);
+    RankHistorySink history{historyFile, [this] { return now; }};
+};
+
+TEST_F(DailyLimitTest, AnEngineStopsBeforeARequestWouldPassItsLimitAndTheOthersGoOn) {
+    setRankDailyLimit(settings, "BRAVE", "3");
+    setRankDailyLimit(settings, "SearXNG", "0"); // no limit
+    // An earlier check today sent Brave one request.
+    RankHistory(historyFile).countRequest("Brave", "2026-12-17");
+    for (int i = 0; i < 5; ++i)
+        queue("/res/v1/web/search", test::jsonPage("/web/results", "url", 20, i == 4 ? 1 : 0));
+    queue("/searx/search", test::jsonPage("/results", "url", 10));
+    queue("/searx/search", test::jsonPage("/results", "url", 10, 4));
+    tick({"Brave", "SearXNG"});
+    check.setResultSink(&history);
+    check.setRequestLedger(&history);
+
+    EXPECT_EQ(run(), RankCheck::Ending::Completed);
+
+    // Two more pages made three today; the third page was never asked.
+    EXPECT_EQ(asked("/res/v1/web/search").size(), 2u);
+    EXPECT_EQ(result(0).kind, Kind::CouldNotCheck);
+    EXPECT_EQ(result(0).reason,
+              "the daily limit of 3 requests (RankDailyLimit.Brave) is reached: 3 sent today "
+              "(UTC); raise it with torvane settings RankDailyLimit.Brave N, or check again "
+              "tomorrow");
+    EXPECT_EQ(view.result.defined[0].status, "Brave Search: could not check - " + result(0).reason);
+    EXPECT_EQ(result(1).kind, Kind::Found);
+    EXPECT_EQ(result(1).position, 14);
+    EXPECT_EQ(requestsOn("Brave", "2026-12-17"), 3);
+    EXPECT_EQ(requestsOn("searxng", "2026-12-17"), 2);
+    EXPECT_FALSE(history.error());
+
+    // Later the same UTC day nothing goes out; the next day counts afresh.
+    now = day(17, 23);
+    view.result.defined.pop_back();
+    EXPECT_EQ(run(), RankCheck::Ending::Completed);
+    EXPECT_EQ(asked("/res/v1/web/search").size(), 2u);
+    EXPECT_EQ(result(0).kind, Kind::CouldNotCheck);
+    now = day(18, 0);
+    EXPECT_EQ(run(), RankCheck::Ending::Completed);
+    EXPECT_EQ(result(0).kind, Kind::Found);
+    EXPECT_EQ(result(0).position, 41);
+    EXPECT_EQ(requestsOn("Brave", "2026-12-18"), 3);
+    EXPECT_EQ(RankHistory(historyFile).rows().size(), 4u);
+}
+
+TEST_F(DailyLimitTest, WithoutItsCountAnEngineWithALimitIsNotAsked) {
+    // A damaged database: its rows are kept, and nothing can be counted in it.
+    base.write(RankHistory::kFile, std::string(4096, 'x'));
+    setRankDailyLimit(settings, "Brave", "100");
+    setRankDailyLimit(settings, "SerpApi", "lots");
+    queue("/searx/search", test::jsonPage("/results", "url", 10, 2));
+    tick({"Brave", "SearXNG", "SerpApi"});
+    check.setResultSink(&history);
+    check.setRequestLedger(&history);
+
+    EXPECT_EQ(run(), RankCheck::Ending::Completed);
+
+    EXPECT_TRUE(asked("/res/v1/web/search").empty());
+    EXPECT_EQ(result(0).kind, Kind::CouldNotCheck);
+    EXPECT_NE(result(0).reason.find("the daily limit of 100 requests (RankDailyLimit.Brave) "
+                                    "cannot be kept, so nothing was sent: The rank history"),
+              std::string::npos)
+        << result(0).reason;
+    EXPECT_NE(result(0).reason.find("is damaged"), std::string::npos);
+    // No limit: asked all the same, uncounted; the sink keeps the error for its owner to say.
+    EXPECT_EQ(result(1).kind, Kind::Found);
+    ASSERT_TRUE(history.error());
+    EXPECT_NE(history.error()->find("is damaged"), std::string::npos);
+    // A limit that is no number guards nothing: the engine is not asked.
+    EXPECT_TRUE(asked("/search.json").empty());
+    EXPECT_EQ(result(2).kind, Kind::CouldNotCheck);
+    EXPECT_NE(result(2).reason.find("RankDailyLimit.SerpApi holds 'lots'"), std::string::npos);
+
+    // With no count at all (a caller that hands none), the same.
+    check.setRequestLedger(nullptr);
+    view.result.defined.resize(1);
+    EXPECT_EQ(run(), RankCheck::Ending::Completed);
+    EXPECT_NE(result(0).reason.find("cannot be kept: there is no request count"),
+              std::string::npos);
+    EXPECT_TRUE(asked("/res/v1/web/search").empty());
 }
 
 TEST_F(DefinedRankCheckTest, AResultPageIsScannedByMarkerAndTerminator) {

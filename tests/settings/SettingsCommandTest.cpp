@@ -74,7 +74,33 @@ TEST_F(SettingsCommandTest, ListsEverySettingInStoredOrder) {
                           "SmtpPassword=\n"
                           "SearXNGInstance=\n"
                           "BraveSearchKey=\n"
-                          "SerpApiKey=\n");
+                          "SerpApiKey=\n"
+                          // One daily limit for each rank engine of data/rank (here the
+                          // installed ones: the base directory has none).
+                          "RankDailyLimit.Brave=\n"
+                          "RankDailyLimit.SearXNG=\n"
+                          "RankDailyLimit.SerpApi=\n");
+}
+
+TEST_F(SettingsCommandTest, ARankEnginesDailyLimitIsStoredUnderTheEnginesOwnName) {
+    EXPECT_EQ(run({"rankdailylimit.brave", "2000"}).exitCode, 0);
+    EXPECT_EQ(run({"RankDailyLimit.SerpApi", "0"}).exitCode, 0);
+    EXPECT_EQ(stored(), "[init]\r\nRankDailyLimit.Brave=2000\r\nRankDailyLimit.SerpApi=0\r\n\r\n");
+    EXPECT_EQ(run({"RANKDAILYLIMIT.BRAVE"}).out, "2000\n");
+    EXPECT_NE(run({}).out.find("RankDailyLimit.Brave=2000\nRankDailyLimit.SearXNG=\n"),
+              std::string::npos);
+    EXPECT_EQ(run({"RankDailyLimit.Brave", ""}).exitCode, 0); // no limit
+    EXPECT_EQ(run({"RankDailyLimit.Brave"}).out, "\n");
+
+    const Result misspelt = run({"RankDailyLimit.Brvae", "10"});
+    EXPECT_EQ(misspelt.exitCode, 2);
+    EXPECT_NE(misspelt.err.find("no rank engine named 'Brvae'"), std::string::npos);
+    for (const char* bad : {"-1", "many", "10 a day"}) {
+        const Result refused = run({"RankDailyLimit.Brave", bad});
+        EXPECT_EQ(refused.exitCode, 2) << bad;
+        EXPECT_NE(refused.err.find("takes a whole number of requests a day"), std::string::npos);
+    }
+    EXPECT_EQ(stored(), "[init]\r\nRankDailyLimit.Brave=\r\nRankDailyLimit.SerpApi=0\r\n\r\n");
 }
 
 TEST_F(SettingsCommandTest, StoresAndPrintsOneSettingByNameInAnyCase) {

@@ -148,6 +148,31 @@ TEST_F(SettingsStoreTest, NamesMatchWithoutCaseAndSaveReplacesTheLinesInPlace) {
     EXPECT_EQ(store.load(), loaded);
 }
 
+TEST_F(SettingsStoreTest, RankDailyLimitsAreOneValuePerEngine) {
+    writeFile("[init]\r\nrankdailylimit.Brave=100\r\nRankDailyLimit.Brave=7\r\n"
+              "RankDailyLimit.SerpApi=x\r\n[other]\r\nRankDailyLimit.SearXNG=5\r\n");
+    AppSettings loaded = store.load();
+    EXPECT_EQ(loaded.rankDailyLimits.size(), 2u);
+    EXPECT_EQ(rankDailyLimitText(loaded, "BRAVE"), "100"); // the first line of a name counts
+    EXPECT_EQ(rankDailyLimitText(loaded, "SearXNG"), "");  // another subkey's
+    EXPECT_EQ(rankDailyLimitCount(rankDailyLimitText(loaded, "SerpApi")), std::nullopt);
+
+    setRankDailyLimit(loaded, "brave", "250");
+    setRankDailyLimit(loaded, "SearXNG", "");
+    store.save(loaded);
+    EXPECT_NE(fileBytes().find("\r\nRankDailyLimit.Brave=250\r\nRankDailyLimit.Brave=7\r\n"
+                               "RankDailyLimit.SerpApi=x\r\n"),
+              std::string::npos)
+        << fileBytes();
+    EXPECT_EQ(store.load(), loaded);
+
+    // Empty and 0 are no limit; a count is a whole number, 0 or more.
+    EXPECT_EQ(rankDailyLimitCount(""), 0);
+    EXPECT_EQ(rankDailyLimitCount("0"), 0);
+    EXPECT_EQ(rankDailyLimitCount("0x10"), 16);
+    EXPECT_EQ(rankDailyLimitCount("-3"), std::nullopt);
+}
+
 TEST_F(SettingsStoreTest, NumbersAreDecimalOrHexAfter0x) {
     const struct {
         const char* text;

@@ -1,5 +1,6 @@
 #include "ui/options/OptionsPage.h"
 
+#include "ranking/RankDefinition.h"
 #include "settings/SettingsStore.h"
 #include "ui/common/Captions.h"
 #include "ui/common/HelpContext.h"
@@ -220,6 +221,28 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     rankEngines->addWidget(bravekey_, 1, 1);
     rankEngines->addWidget(caption("SerpApi Ke&y:", serpapikey_), 2, 0);
     rankEngines->addWidget(serpapikey_, 2, 1);
+    // A daily request limit for each engine of data/rank, so that a quota is never overrun.
+    for (const std::string& engine : RankDefinition::names(form_->baseDir())) {
+        std::string caption = engine;
+        try {
+            caption = RankDefinition::load(form_->baseDir(), engine).caption;
+        } catch (const std::exception&) {
+            // Listed under its file name; a check says what is wrong with the file.
+        }
+        auto* box = new QSpinBox(this);
+        box->setObjectName("rankdailylimit_" + qs(engine).remove(' '));
+        box->setRange(0, 1000000);
+        box->setSpecialValueText(QStringLiteral("No limit"));
+        box->setSuffix(QStringLiteral(" a day"));
+        box->setToolTip(qs("The most requests a day (UTC) the rank check sends " + caption +
+                           "; the check stops the engine before it would pass them."));
+        const int row = rankEngines->rowCount();
+        auto* label = new QLabel(qs(caption + " limit:"));
+        label->setBuddy(box);
+        rankEngines->addWidget(label, row, 0);
+        rankEngines->addWidget(box, row, 1);
+        dailyLimits_.push_back(DailyLimitRow{engine, box, ""});
+    }
     left->addWidget(group("Rank Engines", rankEngines));
     left->addStretch(1);
 
@@ -291,6 +314,11 @@ AppSettings OptionsPage::settings() const {
     settings.searxngInstance = bytes(searxnginstance_->text());
     settings.braveSearchKey = bytes(bravekey_->text());
     settings.serpApiKey = bytes(serpapikey_->text());
+    for (const DailyLimitRow& row : dailyLimits_) {
+        const bool unchanged = rankDailyLimitCount(row.loaded).value_or(0) == row.box->value();
+        setRankDailyLimit(settings, row.engine,
+                          unchanged ? row.loaded : std::to_string(row.box->value()));
+    }
     return settings;
 }
 
@@ -333,6 +361,10 @@ void OptionsPage::setSettings(const AppSettings& settings) {
     searxnginstance_->setText(qs(settings.searxngInstance));
     bravekey_->setText(qs(settings.braveSearchKey));
     serpapikey_->setText(qs(settings.serpApiKey));
+    for (DailyLimitRow& row : dailyLimits_) {
+        row.loaded = rankDailyLimitText(settings, row.engine);
+        row.box->setValue(rankDailyLimitCount(row.loaded).value_or(0));
+    }
     // The narrow boxes show the start of a long name or address rather than its end; the sound
     // paths keep showing their file names.
     for (QLineEdit* edit : {goldname_, goldurl_, proxyserver_, smtpserv_, smtpuser_, fromaddr_,

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -87,6 +90,14 @@ private:
     QLineEdit* searxnginstance_;
     QLineEdit* bravekey_;
     QLineEdit* serpapikey_;
+    // Each rank engine's daily limit (0: none), and the text it was loaded from: a stored text
+    // that is no number is kept until the box is changed.
+    struct DailyLimitRow {
+        std::string engine;
+        QSpinBox* box;
+        std::string loaded;
+    };
+    std::vector<DailyLimitRow> dailyLimits_;
     int proxyPortNumber_ = kDefaultProxyPort;
     QPointer<Tlogview> lastLogView_;
 };

@@ -262,6 +262,7 @@ void RankingPage::rankbtnClick() {
     RankHistorySink history(RankHistory::fileIn(form_->baseDir()),
                             [this] { return form_->host().now(); });
     check_->setResultSink(&history);
+    check_->setRequestLedger(&history);
     try {
         check_->setSettings(form_->settings());
         check_->run();
@@ -269,8 +270,10 @@ void RankingPage::rankbtnClick() {
         form_->host().showError(error.what());
     }
     check_->setResultSink(nullptr);
+    check_->setRequestLedger(nullptr);
     if (history.error())
-        form_->host().showMessage("The results were not stored in the rank history: " +
+        form_->host().showMessage("The rank history could not be used (the results were not "
+                                  "stored, the requests not counted): " +
                                   *history.error());
     rankbtn_->setEnabled(true);
 }

@@ -32,6 +32,7 @@ private slots:
     void mailSecurityAndLoginRow();
     void errorLogIsViewedAndCleared();
     void parallelRequestsBoxAndTheEnginesInFlight();
+    void aDailyLimitBoxForEachRankEngine();
 
 private:
     ConfigHome config_;
@@ -184,6 +185,28 @@ void OptionsTabTest::parallelRequestsBoxAndTheEnginesInFlight() {
     display.inFlight.clear();
     window->submitTab()->showRun(display, SubmissionRun{});
     QCOMPARE(engine->text(), QStringLiteral("Alpha"));
+}
+
+void OptionsTabTest::aDailyLimitBoxForEachRankEngine() {
+    Window& window = *window_;
+    auto* brave = window.find<QSpinBox>("rankdailylimit_Brave");
+    QVERIFY(window.find<QSpinBox>("rankdailylimit_SearXNG"));
+    QVERIFY(window.find<QSpinBox>("rankdailylimit_SerpApi"));
+    QCOMPARE(brave->text(), QStringLiteral("No limit"));
+    brave->setValue(2000);
+    QCOMPARE(rankDailyLimitText(window->settings(), "Brave"), std::string("2000"));
+
+    // A stored text that is no number shows as no limit and is kept until the box changes.
+    AppSettings stored = window->settings();
+    setRankDailyLimit(stored, "brave", "lots");
+    setRankDailyLimit(stored, "SerpApi", "0x20");
+    window->optionsPage()->setSettings(stored);
+    QCOMPARE(brave->value(), 0);
+    QCOMPARE(window.find<QSpinBox>("rankdailylimit_SerpApi")->value(), 32);
+    QCOMPARE(rankDailyLimitText(window->settings(), "Brave"), std::string("lots"));
+    QCOMPARE(rankDailyLimitText(window->settings(), "SerpApi"), std::string("0x20"));
+    brave->setValue(5);
+    QCOMPARE(rankDailyLimitText(window->settings(), "Brave"), std::string("5"));
 }
 
 QTEST_MAIN(OptionsTabTest)
