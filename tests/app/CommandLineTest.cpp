@@ -378,7 +378,8 @@ TEST_F(CommandLineTest, CompletionScriptsComeFromTheCommandsThemselves) {
           "[\"torvane site\"]=\"list show new set use rename delete export --help\"",
           "[\"torvane site new\"]=\"--help --url --title --description --category --keyword "
           "--field\"",
-          "[\"torvane submit\"]=\"--help --site --list --engines --major --all --profile --quiet\"",
+          "[\"torvane submit\"]=\"--help --site --list --engines --major --all --profile --quiet "
+          "--json\"",
           "complete -o filenames -F _torvane torvane\n"},
          {}},
         {{"completion", "zsh"},
