@@ -5,6 +5,7 @@
 #ifdef TORVANE_BENCH_HAS_SERVER
 
 #include "submit/SubmissionRunner.h"
+#include "support/RunFixture.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int kEngines = 1000;
 constexpr auto kAnswerDelay = std::chrono::milliseconds(200);
-
-class QuietView : public RunView {
-public:
-    SiteRecord site;
-    AppSettings options;
-    void showRun(const RunDisplay&, const SubmissionRun&) override {}
-    SiteRecord currentSite() override { return site; }
-    void setCurrentSite(const SiteRecord& record) override { site = record; }
-    void loadProfile(const LoadedProfile& profile) override { site = profile.record; }
-    AppSettings settings() override { return options; }
-    std::vector<std::string> customMessage() override { return {}; }
-    void showPauseDialog() override {}
-};
 
 // A server whose every answer takes 200 ms, with a thread for each request it may hold at once,
 // so that the server never queues the run's requests.
@@ -63,17 +51,9 @@ struct Fixture {
     test::TempDir dir;
     EngineList engines;
 
-    Fixture() {
-        std::vector<std::string> names;
-        for (int i = 0; i < kEngines; ++i) {
-            names.push_back("Engine " + std::to_string(i));
-            dir.write("data/" + names.back() + ".tvx",
-                      "[SITE]\r\nACTION=http://127.0.0.1:" + std::to_string(server.port) +
-                          "/later\r\nMETHOD=POST\r\nURL=http://engine.example/\r\n[Fields]\r\n"
-                          "URL=url\r\nTITLE=title\r\n[ExtraFields]\r\nextrafields=0\r\n");
-        }
-        engines = makeEngineList(names);
-    }
+    Fixture()
+        : engines(test::writeFormEngines(
+              dir, kEngines, "http://127.0.0.1:" + std::to_string(server.port) + "/later")) {}
 };
 
 Fixture& fixture() {
@@ -84,10 +64,7 @@ Fixture& fixture() {
 void BM_P8_1000EnginesAnswering200ms(benchmark::State& state) {
     Fixture& f = fixture();
     test::ScriptedHost host;
-    QuietView view;
-    view.site.url2 = "www.example.com/";
-    view.site.title = "Example";
-    view.site.updateUrl();
+    test::StubRunView view;
     view.options.parallelRequests = std::to_string(state.range(0));
     SubmissionRunner runner(f.dir.path(), host, view);
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 
 #include "submit/SubmissionRunner.h"
 #include "support/HttpTestServer.h"
+#include "support/RunFixture.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -19,35 +20,12 @@ namespace {
 constexpr int kEngines = 1000;
 constexpr const char* kBody = "url=http%3A%2F%2Fwww.example.com%2F&title=Example&";
 
-class QuietView : public RunView {
-public:
-    SiteRecord site;
-    void showRun(const RunDisplay&, const SubmissionRun&) override {}
-    SiteRecord currentSite() override { return site; }
-    void setCurrentSite(const SiteRecord& record) override { site = record; }
-    void loadProfile(const LoadedProfile& profile) override { site = profile.record; }
-    AppSettings settings() override { return {}; }
-    std::vector<std::string> customMessage() override { return {}; }
-    void showPauseDialog() override {}
-};
-
 struct Fixture {
     test::HttpTestServer server;
     test::TempDir dir;
-    std::vector<std::string> names;
     EngineList engines;
 
-    Fixture() {
-        for (int i = 0; i < kEngines; ++i) {
-            const std::string name = "Engine " + std::to_string(i);
-            names.push_back(name);
-            dir.write("data/" + name + ".tvx",
-                      "[SITE]\r\nACTION=" + server.url("/ok") +
-                          "\r\nMETHOD=POST\r\nURL=http://engine.example/\r\n[Fields]\r\nURL=url\r\n"
-                          "TITLE=title\r\n[ExtraFields]\r\nextrafields=0\r\n");
-        }
-        engines = makeEngineList(names);
-    }
+    Fixture() : engines(test::writeFormEngines(dir, kEngines, server.url("/ok"))) {}
 };
 
 Fixture& fixture() {
@@ -58,10 +36,7 @@ Fixture& fixture() {
 void BM_SubmissionRun1000Engines(benchmark::State& state) {
     Fixture& f = fixture();
     test::ScriptedHost host;
-    QuietView view;
-    view.site.url2 = "www.example.com/";
-    view.site.title = "Example";
-    view.site.updateUrl();
+    test::StubRunView view;
     SubmissionRunner runner(f.dir.path(), host, view);
     for (auto _ : state) {
         runner.setEnginesLeft(f.engines);

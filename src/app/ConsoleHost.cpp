@@ -67,7 +67,7 @@ void ConsoleHost::showMessage(const std::string& text) {
     if (text == "Make sure you have an internet connection established and then hit OK" || quiet_)
         return;
     // The end of a run is part of the command's output; every other message is a remark.
-    if (text == "Submission Complete.")
+    if (text == "Submission Complete." && !json_)
         std::cout << text << std::endl;
     else if (!text.empty())
         std::cerr << text << std::endl;

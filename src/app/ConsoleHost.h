@@ -18,6 +18,8 @@ public:
     bool interrupted() const;
     // Messages other than errors are not shown (--quiet).
     void setQuiet(bool quiet) { quiet_ = quiet; }
+    // Standard output carries a JSON document (--json): every message goes to standard error.
+    void setJsonOutput(bool json) { json_ = json; }
 
     void processEvents() override;
     void showMessage(const std::string& text) override;
@@ -33,6 +35,7 @@ private:
     std::function<void()> interruptHandler_;
     bool interruptHandled_ = false;
     bool quiet_ = false;
+    bool json_ = false;
 };
 
 } // namespace torvane::app

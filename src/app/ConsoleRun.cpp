@@ -2,8 +2,10 @@
 
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "app/JsonOutput.h"
 #include "engines/EngineCatalogue.h"
 #include "engines/EngineSelection.h"
+#include "reports/SubmissionReport.h"
 #include "settings/CustomMessage.h"
 #include "settings/SettingsStore.h"
 #include "submit/SubmissionRunner.h"
@@ -44,10 +46,10 @@ private:
 class ConsoleRunView : public RunView {
 public:
     ConsoleRunView(SiteRecord site, AppSettings settings, std::vector<std::string> customMessage,
-                   size_t siteCount, bool quiet)
+                   size_t siteCount, bool quiet, bool json)
         : site_(std::move(site)), settings_(std::move(settings)),
           customMessage_(std::move(customMessage)), siteCount_(siteCount), quiet_(quiet),
-          progress_(!quiet), start_(std::chrono::steady_clock::now()) {}
+          json_(json), progress_(!quiet), start_(std::chrono::steady_clock::now()) {}
 
     void showRun(const RunDisplay& display, const SubmissionRun& run) override {
         if (!display.running)
@@ -70,6 +72,8 @@ public:
     void engineRecorded(const std::string& engine, const SubmissionOutcome& outcome) override {
         progress_.clear();
         ++counts_[outcome.kind];
+        if (json_)
+            return keep(engine, outcome);
         if (quiet_ && outcome.kind == SubmissionOutcome::Submitted)
             return;
         // With several sites each line says whose it is.
@@ -113,22 +117,77 @@ public:
     std::vector<std::string> customMessage() override { return customMessage_; }
     void showPauseDialog() override {}
 
+    // The run as one JSON document: the sites in the order run, each with its engines' outcomes
+    // and the reports written for it, then the counts.
+    nlohmann::json document(const std::filesystem::path& baseDir, const char* ending) const {
+        nlohmann::json sites = nlohmann::json::array();
+        for (const SiteResults& site : sites_) {
+            nlohmann::json reports = nlohmann::json::array();
+            for (const auto& [on, extension] :
+                 {std::pair{settings_.autoHtml, ".htm"}, std::pair{settings_.autoText, ".txt"}}) {
+                if (!on)
+                    continue;
+                std::error_code error;
+                try {
+                    const auto file = automaticReportPath(baseDir, site.title, extension);
+                    if (std::filesystem::is_regular_file(file, error))
+                        reports.push_back(jsonText(file.string()));
+                } catch (const ReportTitleError&) {
+                    // No report could be written under that title; the run said so.
+                }
+            }
+            sites.push_back({{"site", jsonText(site.address)},
+                             {"engines", site.engines},
+                             {"reports", std::move(reports)}});
+        }
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - start_)
+                                 .count();
+        return {{"sites", std::move(sites)},
+                {"summary",
+                 {{"submitted", counts_[SubmissionOutcome::Submitted]},
+                  {"failed", counts_[SubmissionOutcome::Failed]},
+                  {"skipped", counts_[SubmissionOutcome::Skipped]},
+                  {"sites", siteCount_},
+                  {"ending", ending},
+                  {"seconds", seconds}}}};
+    }
+
     // Engines that failed or were skipped, over all sites.
     int notTaken() const {
         return counts_[SubmissionOutcome::Failed] + counts_[SubmissionOutcome::Skipped];
     }
 
 private:
+    struct SiteResults {
+        std::string address;
+        std::string title; // the site's record as submitted: its reports' name
+        nlohmann::json engines = nlohmann::json::array();
+    };
+
+    void keep(const std::string& engine, const SubmissionOutcome& outcome) {
+        if (sites_.empty() || sites_.back().address != shownSite_)
+            sites_.push_back({shownSite_, site_.title});
+        sites_.back().title = site_.title;
+        static constexpr const char* kOutcomes[] = {"submitted", "failed", "skipped"};
+        sites_.back().engines.push_back({{"engine", jsonText(engine)},
+                                         {"outcome", kOutcomes[outcome.kind]},
+                                         {"status", jsonText(outcome.message)},
+                                         {"time", jsonTime(std::chrono::system_clock::now())}});
+    }
+
     SiteRecord site_;
     AppSettings settings_;
     std::vector<std::string> customMessage_;
     size_t siteCount_;
     bool quiet_;
+    bool json_;
     ProgressLine progress_;
     std::chrono::steady_clock::time_point start_;
     int counts_[3] = {}; // by SubmissionOutcome::Kind
     std::string shownSite_;
     size_t siteNumber_ = 0;
+    std::vector<SiteResults> sites_;
 };
 
 } // namespace
@@ -139,11 +198,13 @@ EngineList chooseEngines(const std::filesystem::path& baseDir, bool all) {
 }
 
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
-                  const std::vector<std::string>& sites, const EngineList& engines, bool quiet) {
+                  const std::vector<std::string>& sites, const EngineList& engines, bool quiet,
+                  bool json) {
     ConsoleHost host;
     host.setQuiet(quiet);
+    host.setJsonOutput(json);
     const AppSettings settings = SettingsStore().load();
-    ConsoleRunView view(site, settings, loadCustomMessage(baseDir), sites.size(), quiet);
+    ConsoleRunView view(site, settings, loadCustomMessage(baseDir), sites.size(), quiet, json);
     SubmissionRunner runner(baseDir, host, view);
     // The stored port is read as start-up reads it; a text that is no number is reported and
     // leaves the client's own port.
@@ -157,6 +218,11 @@ int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
     const SubmissionRunner::Ending ending = runner.run(sites, engines);
     if (!quiet)
         std::cerr << view.summary(baseDir) << std::endl;
+    if (json)
+        printJson(view.document(baseDir, ending == SubmissionRunner::Ending::Completed ? "completed"
+                                         : ending == SubmissionRunner::Ending::Cancelled
+                                             ? "cancelled"
+                                             : "stopped"));
     switch (ending) {
     case SubmissionRunner::Ending::Completed:
         // A script must be able to trust 0: every engine took every site.

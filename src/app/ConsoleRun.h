@@ -20,9 +20,11 @@ EngineList chooseEngines(const std::filesystem::path& baseDir, bool all);
 // completed with every engine taking every site, 1 when an engine failed or was skipped (the
 // run still goes to its end) or the run stopped, 130 when Ctrl-C cancelled it.
 // On a terminal a progress line shows the site, the engine and the time; after the run a summary
-// line goes to standard error. `quiet` leaves only failures, skips and errors.
+// line goes to standard error. `quiet` leaves only failures, skips and errors. `json` prints,
+// in place of the result lines, one JSON document after the run (README, "JSON output"): each
+// engine's outcome per site, the reports written, the counts.
 int runSubmission(const std::filesystem::path& baseDir, const SiteRecord& site,
                   const std::vector<std::string>& sites, const EngineList& engines,
-                  bool quiet = false);
+                  bool quiet = false, bool json = false);
 
 } // namespace torvane::app

@@ -26,6 +26,7 @@ struct ImportOptions {
     std::optional<std::string> submit;
     std::vector<std::string> names;
     bool quiet = false;
+    bool json = false;
 };
 
 int runImport(const CLI::App& command, const ImportOptions& options) {
@@ -34,6 +35,8 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
         return usageError(command, "--submit takes major or all.");
     if (options.names.empty())
         return usageError(command, "name the files of the batch folder to import.");
+    if (options.json && !submit)
+        return usageError(command, "--json goes with --submit (it prints the run's outcomes).");
 
     if (submit && dataMissing())
         return kExitFailed;
@@ -82,7 +85,7 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
         return kExitFailed;
     }
     return runSubmission(baseDir, shown, sites.entries(), chooseEngines(baseDir, *submit == "all"),
-                         options.quiet);
+                         options.quiet, options.json);
 }
 
 void define(CLI::App& command) {
@@ -96,6 +99,9 @@ void define(CLI::App& command) {
     command.add_flag("--quiet", options->quiet,
                      "With --submit: print only failures, skips\n"
                      "and errors");
+    command.add_flag("--json", options->json,
+                     "With --submit: print one JSON document of\n"
+                     "the outcomes (README, JSON output)");
     command.add_option("FILE", options->names,
                        "Import files: paths, or names of files of the\n"
                        "batch folder");

@@ -3,6 +3,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
+#include "app/JsonOutput.h"
 #include "indexnow/IndexNowKey.h"
 #include "indexnow/IndexNowSubmitter.h"
 #include "indexnow/KeyFileCheck.h"
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace torvane::app {
 
@@ -105,21 +107,58 @@ int checkCommand(const CLI::App& command, const std::vector<std::string>& givenS
     return allHold ? kExitOk : kExitFailed;
 }
 
-// POST lines and the summary are the command's output; everything else is a remark.
+// POST lines and the summary are the command's output; everything else is a remark. With --json
+// the POSTs are kept for the document instead, and the summary line is a remark too.
 class ConsoleIndexNowView : public IndexNowView {
 public:
-    explicit ConsoleIndexNowView(bool verbose) : verbose_(verbose) {}
+    ConsoleIndexNowView(bool verbose, bool json) : verbose_(verbose), json_(json) {}
     void detail(const std::string& text) override {
         if (verbose_)
             std::cerr << text << std::endl;
     }
-    void recorded(const std::string& line) override { std::cout << line << std::endl; }
+    void posted(const IndexNowPost& post) override {
+        if (!json_)
+            return;
+        postLine_ = true;
+        posts_.push_back({{"engine", jsonText(post.engine)},
+                          {"host", jsonUtf8(post.host)},
+                          {"urls", post.urls},
+                          {"outcome", post.received ? "received" : "failed"},
+                          {"statusCode", post.status ? nlohmann::json(post.status) : nullptr},
+                          {"status", jsonUtf8(post.message)},
+                          {"endpointReason", jsonUtf8(post.endpointReason)},
+                          {"time", jsonTime(std::chrono::system_clock::now())}});
+    }
+    void recorded(const std::string& line) override {
+        if (!json_)
+            std::cout << line << std::endl;
+        else if (!std::exchange(postLine_, false))
+            std::cerr << line << std::endl;
+    }
     void notice(const std::string& text) override { std::cerr << text << std::endl; }
     void progress(int, int) override {}
     AdviceFor adviceFor() const override { return AdviceFor::CommandLine; }
 
+    nlohmann::json document(const IndexNowSummary& summary) const {
+        return {{"posts", posts_},
+                {"summary",
+                 {{"posts", summary.posts},
+                  {"received", summary.received},
+                  {"failed", summary.failed},
+                  {"urls", summary.urls},
+                  {"hosts", summary.hosts},
+                  {"skipped", summary.skipped},
+                  {"sitemapErrors", summary.sitemapErrors},
+                  {"sitemapsCut", summary.sitemapsCut},
+                  {"outsideKeyFolder", summary.outsideKeyFolder},
+                  {"cancelled", summary.cancelled}}}};
+    }
+
 private:
     bool verbose_;
+    bool json_;
+    bool postLine_ = false; // the next recorded line is the POST just kept
+    nlohmann::json posts_ = nlohmann::json::array();
 };
 
 struct SubmitOptions {
@@ -128,6 +167,7 @@ struct SubmitOptions {
     std::vector<std::string> engines; // each --engines NAME,NAME...
     bool verbose = false;
     bool checkKeys = false;
+    bool json = false;
 };
 
 int submitCommand(const CLI::App& command, const SubmitOptions& options) {
@@ -167,12 +207,14 @@ int submitCommand(const CLI::App& command, const SubmitOptions& options) {
     }
 
     ConsoleHost host;
-    ConsoleIndexNowView view(options.verbose);
+    ConsoleIndexNowView view(options.verbose, options.json);
     IndexNowSubmitter submitter(host, view);
     submitter.setProxy(settings.proxyServer,
                        parseStoredNumber(settings.proxyPort).value_or(kDefaultProxyPort));
     host.onInterrupt([&submitter] { submitter.cancel(); });
     const IndexNowSummary summary = submitter.run(job);
+    if (options.json)
+        printJson(view.document(summary));
     if (summary.cancelled && host.interrupted())
         return kExitInterrupted;
     return summary.allReceived() ? kExitOk : kExitFailed;
@@ -230,7 +272,7 @@ void defineSubmit(CLI::App& indexnow) {
     CLI::App& command = addSubcommand(
         indexnow, {"submit", "Submits URLs or sitemaps over IndexNow",
                    "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-                   "                [--engines NAME,...] [--verbose]",
+                   "                [--engines NAME,...] [--check-keys] [--verbose] [--json]",
                    "Sends the URLs given, or those of sitemaps (files or addresses: XML, RSS 2.0,\n"
                    "Atom or text, plain or gzip; an index is followed one level; a sitemap read\n"
                    "from an address speaks only for its own folder), grouped by host in POSTs of\n"
@@ -259,6 +301,9 @@ void defineSubmit(CLI::App& indexnow) {
     command.add_flag("--verbose", options->verbose,
                      "Also tell what each sitemap was read as\n"
                      "(XML, RSS, Atom or text; gzip) and its entries");
+    command.add_flag("--json", options->json,
+                     "Print one JSON document of the POSTs and the\n"
+                     "summary (README, JSON output) instead of lines");
     runs(command, [&command, options] { return submitCommand(command, *options); });
 }
 
@@ -274,7 +319,7 @@ const CommandRegistration registration{{
      "indexnow key [--new] [--write DIR]\n"
      "indexnow check [SITE...] [--sitemap FILE_OR_URL...]\n"
      "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-     "                [--engines NAME,...] [--check-keys] [--verbose]",
+     "                [--engines NAME,...] [--check-keys] [--verbose] [--json]",
      "The IndexNow key, its file on a site, and submissions of URLs and sitemaps.\n"
      "torvane help indexnow SUBCOMMAND tells more of each.",
      "0  done\n1  failed (see each subcommand)\n2  a wrong command line\n130  Ctrl-C",

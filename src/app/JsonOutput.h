@@ -17,6 +17,11 @@ namespace torvane::app {
 // character, in UTF-8. Every byte has one, so no text is lost or replaced.
 nlohmann::json jsonText(std::string_view bytes);
 
+// Text the program keeps in UTF-8 (IndexNow's addresses, an endpoint's own words) as a JSON
+// string: its UTF-8 as it is; a byte that is no part of a UTF-8 sequence (a server's stray
+// windows-1252) is taken as its windows-1252 character, so nothing is dropped.
+nlohmann::json jsonUtf8(std::string_view text);
+
 // "2026-12-17T09:30:00Z".
 std::string jsonTime(std::chrono::system_clock::time_point when);
 

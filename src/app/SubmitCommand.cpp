@@ -28,6 +28,7 @@ struct SubmitOptions {
     bool major = false;
     bool all = false;
     bool quiet = false;
+    bool json = false;
 };
 
 bool check(const SubmitOptions& options) {
@@ -121,7 +122,7 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         return kExitFailed;
     }
 
-    return runSubmission(baseDir, site, sites.entries(), engines, options.quiet);
+    return runSubmission(baseDir, site, sites.entries(), engines, options.quiet, options.json);
 }
 
 void define(CLI::App& command) {
@@ -146,6 +147,9 @@ void define(CLI::App& command) {
     command.add_flag("--quiet", options->quiet,
                      "Print only failures, skips and errors: no\n"
                      "progress, no summary");
+    command.add_flag("--json", options->json,
+                     "Print one JSON document of the outcomes\n"
+                     "(README, JSON output) instead of the lines");
     runs(command, [&command, options] { return runSubmit(command, *options); });
 }
 

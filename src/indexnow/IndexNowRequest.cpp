@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+
 namespace torvane {
 
 bool isIndexNowMethod(std::string_view method) {
@@ -16,13 +18,19 @@ namespace {
 
 // True when the text stands in JSON as it is between quotes: no quote, backslash, control or
 // non-ASCII byte. Every address in its normal form is such text.
+constexpr std::array<bool, 256> kPlainJson = [] {
+    std::array<bool, 256> plain{};
+    for (unsigned byte = 0x20; byte < 0x7F; ++byte)
+        plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
+
+// Each URL of every body is looked at: one look-up a byte, and no branch but the loop's.
 bool plainJson(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\')
-            return false;
-    }
-    return true;
+    bool plain = true;
+    for (const char c : text)
+        plain &= kPlainJson[static_cast<unsigned char>(c)];
+    return plain;
 }
 
 void appendJsonString(std::string& out, const std::string& text) {

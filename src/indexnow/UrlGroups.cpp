@@ -1,6 +1,7 @@
 #include "indexnow/UrlGroups.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -10,13 +11,21 @@ namespace {
 
 constexpr std::size_t kFirstSlots = 1024;
 
+// The bytes an address in its normal form holds as they are, but for '%', which may start an
+// escape that needs a look.
+constexpr std::array<bool, 256> kKeptAsIs = [] {
+    std::array<bool, 256> kept{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        kept[byte] = isPlainAddressByte(static_cast<unsigned char>(byte)) && byte != '%';
+    return kept;
+}();
+
+// Every address of a sitemap goes through here: one look-up a byte, and no branch but the loop's.
 bool needsNoEscape(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (!isPlainAddressByte(byte) || byte == '%')
-            return false;
-    }
-    return true;
+    bool kept = true;
+    for (const char c : text)
+        kept &= kKeptAsIs[static_cast<unsigned char>(c)];
+    return kept;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "util/AsciiCase.h"
 #include "util/CodePage.h"
+#include "util/CurlUrl.h"
 #include "util/PercentEncoding.h"
 
 #include <curl/curl.h>
@@ -12,21 +13,6 @@
 namespace torvane {
 
 namespace {
-
-struct UrlFree {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct TextFree {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-std::optional<std::string> part(CURLU* url, CURLUPart which) {
-    char* raw = nullptr;
-    if (curl_url_get(url, which, &raw, 0) != CURLUE_OK || !raw)
-        return std::nullopt;
-    const std::unique_ptr<char, TextFree> owned(raw);
-    return std::string(raw);
-}
 
 bool isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -66,25 +52,6 @@ std::optional<std::string> asciiHost(std::string_view host) {
 }
 
 } // namespace
-
-bool isPlainAddressByte(unsigned char byte) {
-    if (byte <= 0x20 || byte >= 0x7F)
-        return false;
-    switch (byte) {
-    case '<':
-    case '>':
-    case '"':
-    case '\\':
-    case '^':
-    case '`':
-    case '{':
-    case '|':
-    case '}':
-        return false;
-    default:
-        return true;
-    }
-}
 
 std::string WebAddress::origin() const {
     return scheme + "://" + host + (port.empty() ? "" : ":" + port);
@@ -136,10 +103,10 @@ std::optional<NormalAddress> normalWebAddress(std::string_view utf8) {
 
     // The library's parser has the last word on what is an address: a port that is no number,
     // a host with bytes no host can hold.
-    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    const CurlUrl url = parseCurlUrl(text);
+    if (!url)
         return std::nullopt;
-    const auto parsedHost = part(url.get(), CURLUPART_HOST);
+    const auto parsedHost = curlUrlPart(url.get(), CURLUPART_HOST);
     if (!parsedHost || parsedHost->empty())
         return std::nullopt;
     return address;

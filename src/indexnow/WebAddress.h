@@ -46,6 +46,23 @@ std::string webAddressFromUtf8(std::string utf8);
 std::string webAddressFromSiteText(std::string_view windows1252);
 
 // True when the byte can stand as it is in the path, query or fragment of a normal address.
-bool isPlainAddressByte(unsigned char byte);
+constexpr bool isPlainAddressByte(unsigned char byte) {
+    if (byte <= 0x20 || byte >= 0x7F)
+        return false;
+    switch (byte) {
+    case '<':
+    case '>':
+    case '"':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+        return false;
+    default:
+        return true;
+    }
+}
 
 } // namespace torvane

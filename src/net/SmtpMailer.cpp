@@ -1,5 +1,7 @@
 #include "net/SmtpMailer.h"
 
+#include "util/CurlUrl.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -23,9 +25,6 @@ struct MultiDeleter {
 };
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
 // What the libcurl callbacks learn during one send.
@@ -115,18 +114,14 @@ int watchDialogue(CURL*, curl_infotype type, char* data, size_t size, void* user
 }
 
 std::string smtpUrl(const SmtpEndpoint& endpoint, SmtpSecurity security) {
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    char* text = nullptr;
+    const CurlUrl url(curl_url());
     const std::string port = std::to_string(endpoint.port);
     const char* scheme = security == SmtpSecurity::Tls ? "smtps" : "smtp";
     if (!url || curl_url_set(url.get(), CURLUPART_SCHEME, scheme, 0) != CURLUE_OK ||
         curl_url_set(url.get(), CURLUPART_HOST, endpoint.host.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url.get(), CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+        curl_url_set(url.get(), CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK)
         return {};
-    std::string result(text);
-    curl_free(text);
-    return result;
+    return curlUrlPart(url.get(), CURLUPART_URL).value_or(std::string());
 }
 
 std::string angleAddress(std::string_view address) {

@@ -2,11 +2,11 @@
 
 #include "util/AsciiCase.h"
 #include "util/CodePage.h"
+#include "util/CurlUrl.h"
 #include "util/FileIo.h"
 #include "util/HtmlText.h"
 #include "util/PercentEncoding.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -15,13 +15,6 @@
 namespace torvane {
 
 namespace {
-
-struct UrlFree {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct TextFree {
-    void operator()(char* text) const { curl_free(text); }
-};
 
 // What the profile store and the request builder put into fields left empty. They say nothing
 // about the site, so they never reach the page.
@@ -69,29 +62,17 @@ std::string contactText(std::string_view field) {
 // The address when it is a full http or https address (with a host), normalised by libcurl.
 std::optional<std::string> fullWebAddress(const std::string& address,
                                           const std::string& base = {}) {
-    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    // Relative to `base` when there is one; spaces and non-ASCII characters are escaped.
+    const CurlUrl url = parseCurlUrl(address, CURLU_URLENCODE, base);
     if (!url)
         return std::nullopt;
-    if (!base.empty() && curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
+    const auto scheme = curlUrlPart(url.get(), CURLUPART_SCHEME);
+    if (!scheme || (foldCase(*scheme) != "http" && foldCase(*scheme) != "https"))
         return std::nullopt;
-    // Relative to `base` when there is one; spaces and non-ASCII characters are escaped.
-    if (curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_URLENCODE) != CURLUE_OK)
+    const auto host = curlUrlPart(url.get(), CURLUPART_HOST);
+    if (!host || host->empty())
         return std::nullopt;
-    char* raw = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK)
-        return std::nullopt;
-    const std::string scheme = foldCase(std::unique_ptr<char, TextFree>(raw).get());
-    raw = nullptr;
-    if (scheme != "http" && scheme != "https")
-        return std::nullopt;
-    if (curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK)
-        return std::nullopt;
-    if (std::unique_ptr<char, TextFree>(raw).get()[0] == '\0')
-        return std::nullopt;
-    raw = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK)
-        return std::nullopt;
-    return std::string(std::unique_ptr<char, TextFree>(raw).get());
+    return curlUrlPart(url.get(), CURLUPART_URL);
 }
 
 // The keywords that say something, each once (letter case aside), in their order.

@@ -180,14 +180,22 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
         boxes.localFile = kDataFolder + name;
         view_.setBoxes(boxes);
 
+        UpdateFileResult result;
+        result.name = name;
+        const auto notDownloaded = [&](const std::string& reason) {
+            result.outcome = UpdateFileResult::NotDownloaded;
+            trace("Not downloaded: " + quotedName(name) + reason);
+            // The reason alone: "is not a plain file name", "550 No such file".
+            result.reason = reason.substr(reason.starts_with(": ") ? 2 : 1);
+        };
         if (!isPlainFileName(name)) {
-            trace("Not downloaded: " + quotedName(name) + " is not a plain file name");
+            notDownloaded(" is not a plain file name");
         } else if (name.size() > longestName) {
             // No file here can have that name: not worth fetching, and no reason to stop.
-            trace("Not downloaded: " + quotedName(name) + " is too long for a file name here");
+            notDownloaded(" is too long for a file name here");
         } else {
             try {
-                fetch(name, baseDir_ / kDataFolder / name);
+                result.bytes = fetch(name, baseDir_ / kDataFolder / name);
             } catch (const std::runtime_error& error) {
                 if (cancelled_)
                     return Ending::Cancelled;
@@ -196,8 +204,11 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
                 // since) is passed over like one too large: the next may well come.
                 if (ftp &&
                     (ftp->code() == ftperror::tooLarge || ftp->code() == ftperror::noSuchFile)) {
-                    trace("Not downloaded: " + quotedName(name) + ": " + ftp->text());
+                    notDownloaded(": " + ftp->text());
                 } else {
+                    result.outcome = UpdateFileResult::Failed;
+                    result.reason = error.what();
+                    view_.fileEnded(result);
                     host_.showError(error.what());
                     if (fromStartButton)
                         view_.closeWindow();
@@ -205,6 +216,7 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
                 }
             }
         }
+        view_.fileEnded(result);
         ++display_.barPosition;
         ++display_.done;
         show();
@@ -236,7 +248,7 @@ DataUpdate::Ending DataUpdate::update(bool fromStartButton) {
     return Ending::Completed;
 }
 
-void DataUpdate::fetch(const std::string& remoteFile, const std::filesystem::path& local) {
+std::uint64_t DataUpdate::fetch(const std::string& remoteFile, const std::filesystem::path& local) {
     // The file comes whole into memory (it is at most kMaxFileSize) and is then written to a
     // temporary file renamed over the old one: a download that fails or is cancelled leaves the
     // old file as it was.
@@ -244,6 +256,7 @@ void DataUpdate::fetch(const std::string& remoteFile, const std::filesystem::pat
     if (isAccountFile(local))
         bytes = keepLocalUpdateAccount(std::move(bytes), readFile(local));
     writeFileAtomic(local, bytes);
+    return bytes.size();
 }
 
 bool DataUpdate::isAccountFile(const std::filesystem::path& local) const {

@@ -72,9 +72,9 @@ private:
     class Working;
 
     Ending update(bool fromStartButton);
-    // Downloads one file and writes it whole over `local`.
+    // Downloads one file and writes it whole over `local`; returns the bytes written.
     // The account's own file, data/hosts.tvx, keeps its [Update] section whatever comes.
-    void fetch(const std::string& remoteFile, const std::filesystem::path& local);
+    std::uint64_t fetch(const std::string& remoteFile, const std::filesystem::path& local);
     bool isAccountFile(const std::filesystem::path& local) const;
     void show();
     void trace(std::string_view line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace torvane {
@@ -33,6 +34,15 @@ struct UpdateBoxes {
     std::string localFile;  // eLocalFile
 };
 
+// What became of one file of the server's listing.
+struct UpdateFileResult {
+    enum Outcome { Updated, NotDownloaded, Failed };
+    std::string name;
+    Outcome outcome = Updated;
+    std::string reason;      // why it was not downloaded, or failed; "" when updated
+    std::uint64_t bytes = 0; // what was written, when updated
+};
+
 // What the data update needs from its window (or the command line, or a test) besides the
 // `Host`.
 class UpdateView {
@@ -52,6 +62,9 @@ public:
     // The boxes as they are now, and written back.
     virtual UpdateBoxes boxes() = 0;
     virtual void setBoxes(const UpdateBoxes& boxes) = 0;
+
+    // One file of the listing is done with, as the update goes (the command line's lines).
+    virtual void fileEnded(const UpdateFileResult& result) { (void)result; }
 
     // The update is over: the window closes.
     virtual void closeWindow() = 0;

@@ -364,7 +364,7 @@ TEST_F(CommandLineTest, CompletionScriptsComeFromTheCommandsThemselves) {
          0,
          {"[\"torvane\"]=\"check-site completion import indexnow ",
           "[\"torvane indexnow submit\"]=\"--help --url",
-          "[\"torvane submit\"]=\"--help --site --list --engines --major --all --quiet\"",
+          "[\"torvane submit\"]=\"--help --site --list --engines --major --all --quiet --json\"",
           "complete -o filenames -F _torvane torvane\n"},
          {}},
         {{"completion", "zsh"},

@@ -4,8 +4,10 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <regex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -111,6 +113,52 @@ TEST_F(IndexNowCommandTest, SubmitPrintsALinePerPostAndExitsByTheirOutcome) {
                                "endpoint said: \"Not here.\"\n"),
               std::string::npos)
         << refused.out;
+}
+
+// The document as the README shows it: a record per POST and the summary, nothing else on
+// standard output.
+TEST_F(IndexNowCommandTest, SubmitJsonHasARecordPerPostAndTheSummary) {
+    storeKey("0123456789abcdef");
+    indexNowEngine("IndexNow", "/indexnow");
+    indexNowEngine("Yandex", "/yandex");
+    test::TestAnswer accepted;
+    accepted.status = 202;
+    server.answer("/indexnow", accepted);
+
+    const auto result = torvane({"indexnow", "submit", "--url", "https://s.example/caf\xC3\xA9",
+                                 "--engines", "IndexNow,Yandex", "--json"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Summary: 1 of 2 POSTs received, 1 failed"), std::string::npos)
+        << result.err;
+    const auto document = nlohmann::json::parse(result.out);
+    ASSERT_EQ(document["posts"].size(), 2u) << result.out;
+    const auto post = [&document](const std::string& engine) {
+        for (const auto& each : document["posts"])
+            if (each["engine"] == engine)
+                return each;
+        ADD_FAILURE() << "no POST to " << engine;
+        return nlohmann::json::object();
+    };
+    const auto received = post("IndexNow");
+    EXPECT_EQ(received["host"], "s.example");
+    EXPECT_EQ(received["urls"], 1);
+    EXPECT_EQ(received["outcome"], "received");
+    EXPECT_EQ(received["statusCode"], 202);
+    EXPECT_EQ(received["status"], "202 Accepted");
+    EXPECT_EQ(received["endpointReason"], "");
+    EXPECT_TRUE(std::regex_match(received["time"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    const auto refused = post("Yandex");
+    EXPECT_EQ(refused["outcome"], "failed");
+    EXPECT_EQ(refused["statusCode"], 404);
+    EXPECT_EQ(refused["endpointReason"], "Not here.");
+    EXPECT_TRUE(refused["status"].get<std::string>().starts_with("151: 404 Not Found"));
+    const nlohmann::json summary = {
+        {"posts", 2},         {"received", 1},    {"failed", 1},
+        {"urls", 1},          {"hosts", 1},       {"skipped", 0},
+        {"sitemapErrors", 0}, {"sitemapsCut", 0}, {"outsideKeyFolder", 0},
+        {"cancelled", false}};
+    EXPECT_EQ(document["summary"], summary);
 }
 
 TEST_F(IndexNowCommandTest, SubmitRefusesWhatItCannotSend) {

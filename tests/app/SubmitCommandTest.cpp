@@ -8,9 +8,11 @@
 #include "support/TinyproxyFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -78,6 +80,44 @@ TEST_F(SubmitCommandTest, SubmitsPrintsOutcomesAndWritesLogReportsAndStamp) {
         std::string::npos);
     EXPECT_NE(ProfileStore(base()).readprofile("Example profile").lastRunText,
               ProfileStore::kUnknownLastRun);
+}
+
+// The document as the README shows it: the site with each engine's outcome and its reports,
+// then the counts; the lines and "Submission Complete." are left out of standard output.
+TEST_F(SubmitCommandTest, JsonHasEachEngineOfEachSiteTheReportsAndTheCounts) {
+    engine("Alpha", "/ok");
+    engine("Beta", "/missing");
+    AppSettings settings;
+    settings.autoHtml = true;
+    settingsStore().save(settings);
+
+    const auto result = test::runTorvane(
+        {"submit", "--site", site.url, "--engines", "Beta,Alpha", "--json"}, base(), environment());
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("Submission Complete.\n"), std::string::npos) << result.err;
+    const auto document = nlohmann::json::parse(result.out);
+    ASSERT_EQ(document["sites"].size(), 1u) << result.out;
+    const auto& one = document["sites"][0];
+    EXPECT_EQ(one["site"], site.url);
+    EXPECT_EQ(one["reports"], nlohmann::json::array({(base() / "reports/Example.htm").string()}));
+    ASSERT_EQ(one["engines"].size(), 2u);
+    EXPECT_EQ(one["engines"][0]["engine"], "Alpha");
+    EXPECT_EQ(one["engines"][0]["outcome"], "submitted");
+    EXPECT_EQ(one["engines"][0]["status"], "");
+    EXPECT_EQ(one["engines"][1]["engine"], "Beta");
+    EXPECT_EQ(one["engines"][1]["outcome"], "failed");
+    EXPECT_EQ(one["engines"][1]["status"], "151: 404 Not Found");
+    for (const auto& engine : one["engines"])
+        EXPECT_TRUE(std::regex_match(engine["time"].get<std::string>(),
+                                     std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    const auto& summary = document["summary"];
+    EXPECT_EQ(summary["submitted"], 1);
+    EXPECT_EQ(summary["failed"], 1);
+    EXPECT_EQ(summary["skipped"], 0);
+    EXPECT_EQ(summary["sites"], 1);
+    EXPECT_EQ(summary["ending"], "completed");
+    EXPECT_TRUE(summary["seconds"].is_number_integer());
 }
 
 TEST_F(SubmitCommandTest, GoesThroughTheStoredProxyWhosePortMayBeHexadecimal) {

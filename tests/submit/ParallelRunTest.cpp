@@ -3,6 +3,7 @@
 
 #include "submit/SubmissionRunner.h"
 #include "support/HttpTestServer.h"
+#include "support/RunFixture.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -17,10 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingView : public RunView {
+class RecordingView : public test::StubRunView {
 public:
-    SiteRecord site;
-    AppSettings options;
     std::vector<std::string> recorded;
     RunDisplay last;
     size_t mostInFlight = 0;
@@ -35,11 +34,6 @@ public:
         recorded.push_back(std::string(kinds[outcome.kind]) + ": " + engine + ": " +
                            outcome.message);
     }
-    SiteRecord currentSite() override { return site; }
-    void setCurrentSite(const SiteRecord& record) override { site = record; }
-    void loadProfile(const LoadedProfile& profile) override { site = profile.record; }
-    AppSettings settings() override { return options; }
-    std::vector<std::string> customMessage() override { return {}; }
     void showPauseDialog() override {
         if (onPause)
             onPause();
@@ -49,26 +43,16 @@ public:
 class ParallelRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousDir = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path()); // error.log follows the working directory
-        view.site.url1 = "http://";
-        view.site.url2 = "www.example.com/";
-        view.site.title = "Example";
-        view.site.updateUrl();
         // Answers that come in pieces, a while apart: later engines are answered first.
         test::TestAnswer slow;
         slow.pieces = {"Thank you ", "for waiting."};
         slow.pieceDelay = 150ms;
         server.answer("/later", slow);
     }
-    void TearDown() override { std::filesystem::current_path(previousDir); }
 
     void engine(const std::string& name, const std::string& address,
                 const std::string& method = "POST") {
-        dir.write("data/" + name + ".tvx", "[SITE]\r\nACTION=" + address + "\r\nMETHOD=" + method +
-                                               "\r\nURL=http://engine.example/\r\n[Fields]\r\n"
-                                               "URL=url\r\nTITLE=title\r\n[ExtraFields]\r\n"
-                                               "extrafields=0\r\n");
+        test::writeFormEngine(dir, name, address, method);
     }
 
     SubmissionRunner::Ending run(const std::vector<std::string>& engines, int parallel) {
@@ -79,7 +63,7 @@ protected:
     }
 
     test::TempDir dir;
-    std::filesystem::path previousDir;
+    test::WorkingFolder workingFolder{dir.path()}; // error.log follows the working folder
     test::HttpTestServer server;
     test::ScriptedHost host;
     RecordingView view;
@@ -194,7 +178,7 @@ TEST_F(ParallelRunTest, CancelAbandonsEveryRequestInFlightAtOnce) {
     const std::string log = dir.read("error.log");
     EXPECT_NE(log.find("User Skipped Engine: Stall 0"), std::string::npos);
     EXPECT_EQ(log.find("Stall 1"), std::string::npos); // only the oldest is recorded
-    EXPECT_LE(server.requests().size(), 6u); // no request started after Cancel
+    EXPECT_LE(server.requests().size(), 6u);           // no request started after Cancel
 }
 
 TEST_F(ParallelRunTest, SkipGivesUpTheOldestRequestInFlight) {

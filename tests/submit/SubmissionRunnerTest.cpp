@@ -2,6 +2,7 @@
 #include "site/ProfileStore.h"
 #include "submit/ErrorLog.h"
 #include "support/HttpTestServer.h"
+#include "support/RunFixture.h"
 #include "support/ScriptedHost.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempDir.h"
@@ -17,10 +18,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // The window as the run sees it: a Site Data record, settings, and a log of what was shown.
-class FakeRunView : public RunView {
+class FakeRunView : public test::StubRunView {
 public:
-    SiteRecord site;
-    AppSettings options;
     std::vector<std::string> statuses;
     std::vector<std::string> recorded;
     int pauses = 0;
@@ -38,11 +37,6 @@ public:
             engineRecordedHook(outcome);
     }
     std::function<void(const SubmissionOutcome&)> engineRecordedHook;
-    SiteRecord currentSite() override { return site; }
-    void setCurrentSite(const SiteRecord& record) override { site = record; }
-    void loadProfile(const LoadedProfile& profile) override { site = profile.record; }
-    AppSettings settings() override { return options; }
-    std::vector<std::string> customMessage() override { return {}; }
     void showPauseDialog() override {
         ++pauses;
         if (onPause)
@@ -54,23 +48,9 @@ public:
 
 class SubmissionRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousDir = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path()); // error.log follows the working directory
-        view.site.url1 = "http://";
-        view.site.url2 = "www.example.com/";
-        view.site.title = "Example";
-        view.site.updateUrl();
-    }
-    void TearDown() override { std::filesystem::current_path(previousDir); }
-
     void engine(const std::string& name, const std::string& path,
                 const std::string& method = "POST") {
-        dir.write("data/" + name + ".tvx", "[SITE]\r\nACTION=" + server.url(path) +
-                                               "\r\nMETHOD=" + method +
-                                               "\r\nURL=http://engine.example/\r\n[Fields]\r\n"
-                                               "URL=url\r\nTITLE=title\r\n[ExtraFields]\r\n"
-                                               "extrafields=0\r\n");
+        test::writeFormEngine(dir, name, server.url(path), method);
     }
 
     SubmissionRunner::Ending run(const std::vector<std::string>& sites,
@@ -81,7 +61,7 @@ protected:
     }
 
     test::TempDir dir;
-    std::filesystem::path previousDir;
+    test::WorkingFolder workingFolder{dir.path()}; // error.log follows the working folder
     test::HttpTestServer server;
     test::ScriptedHost host;
     FakeRunView view;
