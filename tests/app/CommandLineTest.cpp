@@ -108,7 +108,12 @@ TEST_F(CommandLineTest, HelpOfEveryCommand) {
                                                             {"site", "use"},
                                                             {"site", "rename"},
                                                             {"site", "delete"},
-                                                            {"site", "export"}};
+                                                            {"site", "export"},
+                                                            {"batch"},
+                                                            {"batch", "list"},
+                                                            {"batch", "show"},
+                                                            {"batch", "save"},
+                                                            {"batch", "delete"}};
     std::vector<CommandLineCase> cases;
     for (const auto& command : commands) {
         std::string name;
@@ -373,7 +378,7 @@ TEST_F(CommandLineTest, CompletionScriptsComeFromTheCommandsThemselves) {
     check({
         {{"completion", "bash"},
          0,
-         {"[\"torvane\"]=\"check-site completion import indexnow ",
+         {"[\"torvane\"]=\"batch check-site completion import indexnow ",
           "[\"torvane indexnow submit\"]=\"--help --url",
           "[\"torvane site\"]=\"list show new set use rename delete export --help\"",
           "[\"torvane site new\"]=\"--help --url --title --description --category --keyword "
@@ -577,6 +582,34 @@ TEST_F(CommandLineTest, ProfileOptionChoosesASavedSite) {
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_NE(server.requests()[0].body.find("saved.example"), std::string::npos);
     EXPECT_NE(dir.read("base/saved.htm").find("<TITLE>Saved Title</TITLE>"), std::string::npos);
+}
+
+// Batch lists from the command line, in the Submit tab's files: sorted, each address once; a typo
+// is refused with the nearest name.
+TEST_F(CommandLineTest, BatchListsOnTheCommandLine) {
+    check({
+        {{"batch", "list"}, 0, {}, {"No batch lists; torvane batch save NAME URL... saves one.\n"}},
+        {{"batch", "save", "Weekly", "http://b.example/", "http://A.example/", "http://b.example/",
+          url},
+         0,
+         {"Saved Weekly: 3 sites\n"},
+         {"no saved profile for http://A.example/", "no saved profile for http://b.example/"}},
+        {{"batch", "save", "a/b", "http://b.example/"}, 2, {}, {"A batch list name cannot"}},
+        {{"batch", "list"}, 0, {"Weekly\n"}, {}},
+        {{"batch", "show", "weekly"},
+         0,
+         {"http://A.example/\nhttp://b.example/\nhttp://www.example.com/\n"},
+         {}},
+        {{"batch", "show", "Wekly"},
+         2,
+         {},
+         {"no batch list named 'Wekly' (nearest: Weekly); torvane batch list lists them.\n"
+          "Usage: torvane batch show NAME"}},
+        {{"batch", "delete", "Weekly"}, 0, {"Deleted Weekly\n"}, {}},
+        {{"batch", "show", "Weekly"}, 2, {}, {"no batch list named 'Weekly'"}},
+    });
+    EXPECT_EQ(dir.read("base/sites/tvxbatch.tvx"), "");
+    EXPECT_FALSE(std::filesystem::exists(base() / "sites/Weekly.tvb"));
 }
 
 } // namespace
