@@ -6,6 +6,7 @@
 #include "batch/BatchFolder.h"
 #include "batch/SiteImport.h"
 #include "batch/SitesToSubmit.h"
+#include "engines/EngineCatalogue.h"
 #include "site/ProfileStore.h"
 #include "util/Printable.h"
 
@@ -68,6 +69,9 @@ int runImport(const CLI::App& command, const ImportOptions& options) {
                     : SiteImport(baseDir).savefiles(paths, show);
     for (const std::string& warning : importWarnings(imported))
         std::cerr << "torvane import: warning: " << printable(warning) << "\n";
+    if (const auto categories = EngineCatalogue::readCategories(baseDir))
+        for (const std::string& warning : categoryWarnings(imported, *categories))
+            std::cerr << "torvane import: warning: " << printable(warning) << "\n";
     // The last file's site is the current site, as the window's Site Data tab shows it.
     ProfileStore(baseDir).writeLastSite(shown);
     if (!submit) {

@@ -4,6 +4,7 @@
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "app/JsonOutput.h"
+#include "app/ProfileOption.h"
 #include "app/TerminalOutput.h"
 #include "indexnow/IndexNowKey.h"
 #include "indexnow/IndexNowSubmitter.h"
@@ -12,6 +13,7 @@
 #include "indexnow/WebAddress.h"
 #include "net/HttpTransport.h"
 #include "settings/SettingsStore.h"
+#include "util/CodePage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -172,6 +174,7 @@ struct SubmitOptions {
     std::vector<std::string> engines; // each --engines NAME,NAME...
     bool verbose = false;
     bool checkKeys = false;
+    std::optional<std::string> profile;
     bool json = false;
 };
 
@@ -186,9 +189,16 @@ int submitCommand(const CLI::App& command, const SubmitOptions& options) {
     for (const std::string& list : options.engines)
         for (std::string& name : splitNames(list))
             engineNames.push_back(std::move(name));
+    if (options.profile) {
+        const std::optional<SiteRecord> site = siteOfCommand(command, options.profile);
+        if (!site)
+            return kExitUsage;
+        // Addresses given here are the terminal's UTF-8; the saved one is the files' code page.
+        job.urls.push_back(utf8FromWindows1252(site->url));
+    }
     if (job.urls.empty() && job.sitemaps.empty())
-        return usageError(command,
-                          "submit needs --url with page addresses or --sitemap with sitemaps.");
+        return usageError(command, "submit needs --url with page addresses, --sitemap with "
+                                   "sitemaps, or --profile with a saved site.");
     for (const std::string& url : job.urls)
         if (!parseWebAddress(webAddressFromUtf8(url)))
             return usageError(command, "'" + url + "' is not an http or https address.");
@@ -281,7 +291,8 @@ void defineSubmit(CLI::App& indexnow) {
     CLI::App& command = addSubcommand(
         indexnow, {"submit", "Submits URLs or sitemaps over IndexNow",
                    "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-                   "                [--engines NAME,...] [--check-keys] [--verbose] [--json]",
+                   "                [--profile NAME] [--engines NAME,...] [--check-keys]\n"
+                   "                [--verbose] [--json]",
                    "Sends the URLs given, or those of sitemaps (files or addresses: XML, RSS 2.0,\n"
                    "Atom or text, plain or gzip; an index is followed one level; a sitemap read\n"
                    "from an address speaks only for its own folder), grouped by host in POSTs of\n"
@@ -291,7 +302,7 @@ void defineSubmit(CLI::App& indexnow) {
                    "0  every POST was received\n"
                    "1  a POST failed, a sitemap could not be read whole, or nothing was left to\n"
                    "   submit\n"
-                   "2  a wrong command line\n"
+                   "2  a wrong command line, or no saved profile of the --profile name\n"
                    "130  Ctrl-C",
                    "indexnow submit --sitemap https://www.example.com/sitemap.xml"});
     auto options = std::make_shared<SubmitOptions>();
@@ -305,6 +316,11 @@ void defineSubmit(CLI::App& indexnow) {
                     "shared endpoint, IndexNow")
         ->type_name("NAME,...")
         ->allow_extra_args(false);
+    command
+        .add_option("--profile", options->profile,
+                    "Also submit the address of the saved site\n"
+                    "NAME")
+        ->type_name("NAME");
     command.add_flag("--check-keys", options->checkKeys,
                      "Check each site's key file first and send\n"
                      "nothing of a site whose file is missing or wrong");
@@ -329,7 +345,8 @@ const CommandRegistration registration{{
      "indexnow key [--new] [--write DIR]\n"
      "indexnow check [SITE...] [--sitemap FILE_OR_URL...]\n"
      "indexnow submit (--url URL... | --sitemap FILE_OR_URL...)\n"
-     "                [--engines NAME,...] [--check-keys] [--verbose] [--json]",
+     "                [--profile NAME] [--engines NAME,...] [--check-keys]\n"
+     "                [--verbose] [--json]",
      "The IndexNow key, its file on a site, and submissions of URLs and sitemaps.\n"
      "torvane help indexnow SUBCOMMAND tells more of each.",
      "0  done\n1  failed (see each subcommand)\n2  a wrong command line\n130  Ctrl-C",

@@ -2,10 +2,10 @@
 
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
+#include "app/ProfileOption.h"
 #include "pagebuilder/EntryPage.h"
 #include "pagebuilder/ModernPage.h"
 #include "settings/SettingsStore.h"
-#include "site/ProfileStore.h"
 
 #include <CLI/CLI.hpp>
 
@@ -27,6 +27,7 @@ struct PageOptions {
     bool forward = false;
     bool noForward = false;
     bool modern = false;
+    std::optional<std::string> profile;
 };
 
 int runPage(const CLI::App& command, const PageOptions& options) {
@@ -41,7 +42,10 @@ int runPage(const CLI::App& command, const PageOptions& options) {
 
     // The fields as entering the tab leaves them: filled from the current site, the link and the
     // image as given, the forwarding as stored unless chosen here.
-    const SiteRecord site = ProfileStore(baseDirectory()).readLastSite();
+    const std::optional<SiteRecord> chosen = siteOfCommand(command, options.profile);
+    if (!chosen)
+        return kExitUsage;
+    const SiteRecord& site = *chosen;
     EntryPage page;
     if (options.modern)
         fillModernPageFromSite(page, site);
@@ -92,13 +96,16 @@ void define(CLI::App& command) {
                                            "The modern page: HTML5 in UTF-8, canonical link,\n"
                                            "Open Graph, JSON-LD, keywords as a visible list");
     modern->excludes(forward)->excludes(noForward);
+    addProfileOption(command, options->profile);
     runs(command, [&command, options] { return runPage(command, *options); });
 }
 
 const CommandRegistration registration({
     {"page", "Writes the entry page for the current site",
-     "page --out FILE [--link URL] [--image NAME] [--forward | --no-forward | --modern]",
-     "Writes the entry page for the current site (the last site the window saved) to\n"
+     "page --out FILE [--link URL] [--image NAME] [--forward | --no-forward | --modern]\n"
+     "     [--profile NAME]",
+     "Writes the entry page for the current site (the last site the window saved, or\n"
+     "the one torvane site use chose), or for the saved site --profile names, to\n"
      "FILE, as the Page Builder tab's Generate does: title, description (the site's\n"
      "title) and keywords 1 to 16 from the site, the home page it links to, an image,\n"
      "and auto-forwarding. With --modern it writes the modern page instead: valid\n"
@@ -108,7 +115,7 @@ const CommandRegistration registration({
      "visible link to the site.",
      "0  the page was written\n"
      "1  refused (no title, no home page) or not written\n"
-     "2  a wrong command line",
+     "2  a wrong command line, or no saved profile of the --profile name",
      "page --out index.html --link https://www.example.com/"},
     define,
 });

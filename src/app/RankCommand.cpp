@@ -4,10 +4,12 @@
 #include "app/Command.h"
 #include "app/ConsoleHost.h"
 #include "app/JsonOutput.h"
+#include "app/ProfileOption.h"
 #include "app/RankHistoryCommand.h"
 #include "history/RankChart.h"
 #include "history/RankHistorySink.h"
 #include "net/HttpTransport.h"
+#include "net/ParallelHttp.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
 #include "reports/RankingReport.h"
@@ -160,6 +162,7 @@ struct RankArguments {
     bool json = false;
     std::optional<std::string> textFile;
     std::optional<std::string> htmlFile;
+    std::optional<std::string> profile;
 };
 
 int runRank(const CLI::App& command, const RankArguments& arguments) {
@@ -176,8 +179,17 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
         if (const auto unknown = addEngines(list, known, options))
             return usageError(command, "no engine named " + *unknown + "; the engines are " +
                                            engineNames(known) + ".");
-    if (!options.site || !options.phrase)
-        return usageError(command, "--site and --phrase are needed.");
+    if (!options.phrase)
+        return usageError(command, "--phrase is needed.");
+    // The site's address without its scheme finds both its http and https links.
+    if (!options.site) {
+        const std::optional<SiteRecord> site = siteOfCommand(command, arguments.profile);
+        if (!site)
+            return kExitUsage;
+        if (site->url2.empty())
+            return usageError(command, "the site has no address; name one with --site.");
+        options.site = site->url2;
+    }
     if ((options.engines.empty() && options.defined.empty()) == !options.all)
         return usageError(command, "choose the engines with one of --engines or --all.");
 
@@ -221,7 +233,10 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     ConsoleHost host;
     HttpTransport http(host);
     http.setProxy(settings.proxyServer, proxyPortOf(settings.proxyPort));
+    ParallelHttp parallel(host);
+    parallel.setProxy(settings.proxyServer, proxyPortOf(settings.proxyPort));
     RankCheck check(baseDir, host, view, http);
+    check.setParallelHttp(&parallel);
     check.setSettings(settings);
     host.onInterrupt([&check] { check.abandon(); });
     RankHistorySink history(RankHistory::fileIn(baseDir), [&host] { return host.now(); });
@@ -262,8 +277,12 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
 
 void define(CLI::App& command) {
     auto options = std::make_shared<RankArguments>();
-    command.add_option("--site", options->site, "The site to look for among the results")
-        ->type_name("SITE");
+    CLI::Option* site = command
+                            .add_option("--site", options->site,
+                                        "The site to look for among the results;\n"
+                                        "default: the current site's address\n"
+                                        "without http:// or https://")
+                            ->type_name("SITE");
     command.add_option("--phrase", options->phrase, "The search phrase")->type_name("PHRASE");
     command
         .add_option("--depth", options->depth,
@@ -291,18 +310,25 @@ void define(CLI::App& command) {
     keptAsTyped(
         command.add_option("--html", options->htmlFile, "Also write the HTML report to FILE")
             ->type_name("FILE"));
+    command
+        .add_option("--profile", options->profile,
+                    "Look for the saved site NAME instead of the\n"
+                    "current site")
+        ->type_name("NAME")
+        ->excludes(site);
     defineRankHistory(command);
     runs(command, [&command, options] { return runRank(command, *options); });
 }
 
 const CommandRegistration registration{{
     {"rank", "Checks where a site ranks for a phrase",
-     "rank --site SITE --phrase PHRASE [--depth D] (--engines NAME,NAME... | --all)\n"
-     "     [--json] [--text FILE] [--html FILE]\n"
+     "rank [--site SITE | --profile NAME] --phrase PHRASE [--depth D]\n"
+     "     (--engines NAME,NAME... | --all) [--json] [--text FILE] [--html FILE]\n"
      "rank history [--site S] [--phrase P] [--engine E] [--since DATE] [--csv|--json]\n"
      "             [--svg FILE]",
-     "Finds where SITE stands among the results of the chosen engines for PHRASE,\n"
-     "page by page up to the depth. The engines are asked in their fixed order; the\n"
+     "Finds where SITE (default: the current site, or the saved site --profile\n"
+     "names) stands among the results of the chosen engines for PHRASE, page by\n"
+     "page up to the depth. The engines are asked in their fixed order; the\n"
      "search hosts come from data/hosts.tvx [Ranking], the proxy from the stored\n"
      "settings. The engines defined in data/rank follow the eight; their keys and\n"
      "addresses come from the stored settings. Each status goes to standard error as\n"
@@ -313,7 +339,7 @@ const CommandRegistration registration{{
      "result is stored in reports/rankhistory.sqlite (torvane rank history).",
      "0  the check ran to its end\n"
      "1  a failure ended it\n"
-     "2  a wrong command line\n"
+     "2  a wrong command line, or no saved profile of the --profile name\n"
      "130  Ctrl-C abandoned it",
      "rank --site www.example.com --phrase \"red shoes\" --all"},
     define,

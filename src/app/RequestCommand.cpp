@@ -1,7 +1,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
+#include "app/ProfileOption.h"
 #include "settings/SettingsStore.h"
-#include "site/IniFile.h"
 #include "site/ProfileStore.h"
 #include "submit/RequestBuilder.h"
 
@@ -33,17 +33,10 @@ int runRequest(const CLI::App& command, const RequestOptions& options) {
     if (dataMissing())
         return kExitFailed;
     const std::filesystem::path baseDir = baseDirectory();
-    const ProfileStore store(baseDir);
-    SiteRecord site;
-    if (profile) {
-        if (!IniFile(store.file(ProfileStore::kProfilesFile)).hasSection(*profile)) {
-            std::cerr << "No saved profile named " << *profile << ".\n";
-            return kExitFailed;
-        }
-        site = store.readprofile(*profile).record;
-    } else {
-        site = store.readLastSite();
-    }
+    std::optional<SiteRecord> chosen = siteOfCommand(command, profile);
+    if (!chosen)
+        return kExitUsage;
+    SiteRecord& site = *chosen;
 
     SubmissionRun run;
     SubmissionRequest request;
@@ -71,11 +64,7 @@ int runRequest(const CLI::App& command, const RequestOptions& options) {
 void define(CLI::App& command) {
     auto options = std::make_shared<RequestOptions>();
     command.add_option("ENGINE", options->engine, "The engine, as named in data/ENGINE.tvx");
-    command
-        .add_option("--profile", options->profile,
-                    "The saved profile to use; default: the\n"
-                    "current site (sites/last.tvx)")
-        ->type_name("NAME");
+    addProfileOption(command, options->profile);
     runs(command, [&command, options] { return runRequest(command, *options); });
 }
 
@@ -86,9 +75,9 @@ const CommandRegistration registration({
      "(without --profile: the current site): method, address, body and engine\n"
      "address. Nothing is sent and nothing is written.",
      "0  the request was printed\n"
-     "1  no data file for the engine, no site address, no such profile, or a\n"
-     "   definition that cannot be read (the message says which)\n"
-     "2  a wrong command line",
+     "1  no data file for the engine, no site address, or a definition that\n"
+     "   cannot be read (the message says which)\n"
+     "2  a wrong command line, or no saved profile of that name",
      "request IndexNow --profile Example"},
     define,
 });

@@ -4,11 +4,13 @@
 #include "app/Command.h"
 #include "app/CommandLine.h"
 #include "app/ConsoleRun.h"
+#include "app/ProfileOption.h"
 #include "batch/BatchLists.h"
 #include "batch/SitesToSubmit.h"
 #include "engines/EngineNames.h"
 #include "engines/EngineSelection.h"
 #include "site/ProfileStore.h"
+#include "util/AsciiCase.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,6 +30,7 @@ struct SubmitOptions {
     bool major = false;
     bool all = false;
     bool quiet = false;
+    std::optional<std::string> profile;
     bool json = false;
 };
 
@@ -65,7 +68,21 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
         named = checked.engines;
     }
 
-    SiteRecord site = ProfileStore(baseDir).readLastSite();
+    std::optional<SiteRecord> chosen = siteOfCommand(command, options.profile);
+    if (!chosen)
+        return kExitUsage;
+    SiteRecord site = std::move(*chosen);
+    // A run loads the profile the address index names for an address, whichever was named here.
+    if (options.profile) {
+        const ProfileStore store(baseDir);
+        const std::string indexed = store.profileforurl(site.url);
+        if (!indexed.empty() && !equalsNoCase(indexed, *store.findProfile(*options.profile))) {
+            std::cerr << "torvane submit: a run loads the saved site " << indexed << " for "
+                      << site.url << " (the last saved with that address), not " << *options.profile
+                      << "; nothing was sent.\n";
+            return kExitFailed;
+        }
+    }
     if (site.url1.empty() && site.url2.empty())
         site.url1 = "http://";
     site.updateUrl();
@@ -86,8 +103,9 @@ int runSubmit(const CLI::App& command, const SubmitOptions& given) {
     if (sites.empty()) {
         std::cerr << "torvane submit: no site to submit: "
                   << (options.sites.empty() && options.lists.empty()
-                          ? "the current site (sites/last.tvx) has no address; name sites "
-                            "with --site or --list"
+                          ? (options.profile ? "the saved site " + *options.profile
+                                             : std::string("the current site (sites/last.tvx)")) +
+                                " has no address; name sites with --site or --list"
                           : "the sites and lists given hold no address")
                   << ".\n";
         return kExitFailed;
@@ -144,6 +162,7 @@ void define(CLI::App& command) {
         ->allow_extra_args(false);
     command.add_flag("--major", options->major, "The ten major engines");
     command.add_flag("--all", options->all, "Every engine of the catalogue");
+    addProfileOption(command, options->profile);
     command.add_flag("--quiet", options->quiet,
                      "Print only failures, skips and errors: no\n"
                      "progress, no summary");
@@ -155,19 +174,21 @@ void define(CLI::App& command) {
 
 const CommandRegistration registration{{
     {"submit", "Submits sites to engines and prints each outcome",
-     "submit [--site ADDRESS]... [--list NAME]...\n"
+     "submit [--site ADDRESS]... [--list NAME]... [--profile NAME]\n"
      "       (--engines NAME,NAME... | --major | --all)",
      "Submits sites to engines, one request per engine, and prints each outcome\n"
      "(with several sites, each line starts with the site's address). On a terminal\n"
      "a progress line shows the site, the engine and the time; a summary line of the\n"
      "counts (and where the reports went) ends the run on standard error.\n"
-     "A saved profile for an address is loaded before it is submitted. Honours the\n"
-     "stored settings (proxy, automatic reports and mail, sounds).",
+     "A saved profile for an address is loaded before it is submitted. Without\n"
+     "--site or --list it submits the current site, or the saved site --profile\n"
+     "names. Honours the stored settings (proxy, automatic reports and mail, sounds).",
      "0  the run completed and every engine took every site\n"
      "1  an engine failed or was skipped (the run goes on to its end), there was\n"
      "   no site to submit, a site other than the current one has no saved\n"
      "   profile (nothing is sent), or the run stopped (the message says why)\n"
-     "2  a wrong command line, or an engine name that is not in the catalogue\n"
+     "2  a wrong command line, an engine name that is not in the catalogue, or\n"
+     "   no saved profile of the --profile name\n"
      "130  Ctrl-C cancelled it",
      "submit --site https://www.example.com/ --engines IndexNow"},
     define,

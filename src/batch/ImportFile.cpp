@@ -2,6 +2,7 @@
 
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
+#include "site/SiteFields.h"
 
 namespace torvane {
 
@@ -11,6 +12,18 @@ ImportFile ImportFile::read(const IniFile& ini) {
     file.profile = ini.readString(kSection, "PROFILE", "");
     file.site = readSiteKeys(ini, kSection, true);
     return file;
+}
+
+std::string importFileText(const std::string& profile, const SiteRecord& site) {
+    IniFile ini = IniFile::fromBytes("");
+    const std::string section = ImportFile::kSection;
+    ini.writeString(section, "PROFILE", profile);
+    // The import saves the description as a memo, adding a blank: the memo goes out without it.
+    for (const SiteField& field : siteFields())
+        ini.writeString(section, field.name,
+                        field.position == 3 ? descriptionMemo(site.descriptionLine())
+                                            : field.in(site));
+    return ini.serialize();
 }
 
 bool looksLikeText(std::string_view bytes) {

@@ -25,6 +25,11 @@ struct ImportFile {
     static ImportFile read(const IniFile& ini);
 };
 
+// A site as an import file: section "Torvane Profile" with PROFILE and the keys in the order the
+// import reads them, so that importing it saves the same profile again. The record's description
+// is a memo, as the import's own (the saved line less its last blank).
+std::string importFileText(const std::string& profile, const SiteRecord& site);
+
 // Whether bytes can be a text file: none of the control bytes but tab, line ends, form feed and
 // the end-of-file mark 0x1A.
 bool looksLikeText(std::string_view bytes);

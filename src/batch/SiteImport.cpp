@@ -1,9 +1,12 @@
 #include "batch/SiteImport.h"
 
 #include "batch/BatchFolder.h"
+#include "engines/CategoryCheck.h"
 #include "site/IniFile.h"
 #include "site/ProfileStore.h"
 #include "util/FileIo.h"
+
+#include <algorithm>
 
 namespace torvane {
 
@@ -54,6 +57,21 @@ std::vector<std::string> importWarnings(const std::vector<ImportFile>& imported)
         else if (!file.hasSection)
             warnings.push_back(file.name + " has no [" + ImportFile::kSection +
                                "] section; it was read as a site of defaults and not saved.");
+    }
+    return warnings;
+}
+
+std::vector<std::string> categoryWarnings(const std::vector<ImportFile>& imported,
+                                          const LineList& categories) {
+    std::vector<std::string> warnings;
+    for (const ImportFile& file : imported) {
+        const std::string& category = file.site.category;
+        if (!file.hasSection ||
+            std::find(categories.begin(), categories.end(), category) != categories.end())
+            continue;
+        warnings.push_back(file.name + ": CATEGORY \"" + category +
+                           "\" is not one of data/categories.tvx; " +
+                           categoryReceivedText(category) + ".");
     }
     return warnings;
 }

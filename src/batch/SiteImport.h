@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/ImportFile.h"
+#include "site/LineList.h"
 
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,11 @@ private:
 // A line for each imported file that was no import file at all (not text, or without the
 // "Torvane Profile" section), naming it: it was read as a site of defaults and not saved.
 std::vector<std::string> importWarnings(const std::vector<ImportFile>& imported);
+
+// A line for each imported file whose category is not in the category list (data/categories.tvx),
+// naming the file and the category and saying what the engines will receive for it.
+std::vector<std::string> categoryWarnings(const std::vector<ImportFile>& imported,
+                                          const LineList& categories);
 
 // "Submit Selected": the addresses that join the sites to submit, in file order, repeats kept.
 // Only files that were saved as a profile go in, each decided on its own, since the run submits

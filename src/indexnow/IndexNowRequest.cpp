@@ -25,11 +25,17 @@ constexpr std::array<bool, 256> kPlainJson = [] {
     return plain;
 }();
 
-// Each URL of every body is looked at: one look-up a byte, and no branch but the loop's.
+// Each URL of every body is looked at: one look-up a byte, four to a turn of the loop, and no
+// branch but the loop's.
 bool plainJson(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     bool plain = true;
-    for (const char c : text)
-        plain &= kPlainJson[static_cast<unsigned char>(c)];
+    std::size_t at = 0;
+    for (; at + 4 <= text.size(); at += 4)
+        plain &= kPlainJson[bytes[at]] & kPlainJson[bytes[at + 1]] & kPlainJson[bytes[at + 2]] &
+                 kPlainJson[bytes[at + 3]];
+    for (; at < text.size(); ++at)
+        plain &= kPlainJson[bytes[at]];
     return plain;
 }
 

@@ -20,11 +20,17 @@ constexpr std::array<bool, 256> kKeptAsIs = [] {
     return kept;
 }();
 
-// Every address of a sitemap goes through here: one look-up a byte, and no branch but the loop's.
+// Every address of a sitemap goes through here: one look-up a byte, four to a turn of the loop,
+// and no branch but the loop's.
 bool needsNoEscape(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     bool kept = true;
-    for (const char c : text)
-        kept &= kKeptAsIs[static_cast<unsigned char>(c)];
+    std::size_t at = 0;
+    for (; at + 4 <= text.size(); at += 4)
+        kept &= kKeptAsIs[bytes[at]] & kKeptAsIs[bytes[at + 1]] & kKeptAsIs[bytes[at + 2]] &
+                kKeptAsIs[bytes[at + 3]];
+    for (; at < text.size(); ++at)
+        kept &= kKeptAsIs[bytes[at]];
     return kept;
 }
 

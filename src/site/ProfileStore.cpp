@@ -2,6 +2,7 @@
 
 #include "site/IniFile.h"
 #include "site/LineList.h"
+#include "util/AsciiCase.h"
 
 #include <algorithm>
 
@@ -195,6 +196,78 @@ LineList ProfileStore::remove(const std::string& name,
     eraseIndexEntry(address);
     eraseProfile(name);
     return nameList;
+}
+
+std::optional<std::string> ProfileStore::nameProblem(const std::string& name) {
+    if (name.empty())
+        return "a profile needs a name";
+    if (name.find_first_of(std::string("\0\r\n", 3)) != std::string::npos)
+        return "a profile name cannot hold a line break";
+    if (name.size() > IniFile::kMaxLine - 2)
+        return "a profile name takes at most " + std::to_string(IniFile::kMaxLine - 2) +
+               " characters";
+    return std::nullopt;
+}
+
+std::optional<std::string> ProfileStore::findProfile(const std::string& name) const {
+    if (!IniFile(file(kProfilesFile)).hasSection(name))
+        return std::nullopt;
+    const std::optional<LineList> listed = readLineList(file(kNamesFile));
+    if (listed) {
+        if (std::find(listed->begin(), listed->end(), name) != listed->end())
+            return name;
+        for (const std::string_view entry : *listed)
+            if (equalsNoCase(entry, name))
+                return std::string(entry);
+    }
+    for (const std::string& section : sectionNames())
+        if (equalsNoCase(section, name))
+            return section;
+    return name;
+}
+
+std::vector<std::string> ProfileStore::sectionNames() const {
+    return IniFile(file(kProfilesFile)).sectionNames();
+}
+
+void ProfileStore::rename(const std::string& oldName, const std::string& newName) const {
+    ensureSitesDir();
+    std::string address;
+    {
+        IniFile ini(file(kProfilesFile));
+        const SiteRecord record = readSiteKeys(ini, oldName, false);
+        address = record.url;
+        // The lines as they are, the description's included: the record is not a memo here.
+        std::vector<std::pair<std::string, std::string>> lines;
+        for (const std::string& key : ini.sectionKeys(oldName))
+            lines.emplace_back(key, ini.readString(oldName, key, ""));
+        // Sections match without regard to case: a new spelling of the same name replaces the
+        // section in the one rewrite.
+        if (equalsNoCase(oldName, newName))
+            ini.eraseSection(oldName);
+        for (const auto& [key, value] : lines)
+            ini.writeString(newName, key, value);
+        ini.save();
+    }
+    if (!address.empty() && equalsNoCase(profileforurl(address), oldName))
+        setIndexEntry(address, newName);
+    LineList nameList = names();
+    LineList renamed;
+    bool placed = false;
+    for (const std::string_view entry : nameList) {
+        if (equalsNoCase(entry, oldName) || entry == newName) {
+            if (!placed)
+                renamed.append(newName);
+            placed = true;
+        } else {
+            renamed.append(entry);
+        }
+    }
+    if (!placed)
+        renamed.append(newName);
+    writeLineList(file(kNamesFile), renamed);
+    if (!equalsNoCase(oldName, newName))
+        eraseProfile(oldName);
 }
 
 } // namespace torvane

@@ -64,6 +64,22 @@ public:
     // as written.
     LineList remove(const std::string& name, const std::optional<std::string>& selectedName) const;
 
+    // Why a name typed by the user cannot name a profile, for the user; nothing when it can. The
+    // name is a section line ("[name]", at most 255 characters) and a line of the name list.
+    static std::optional<std::string> nameProblem(const std::string& name);
+
+    // The profile a name typed by the user stands for: its entry in the name list (the same
+    // spelling first, else letter case ignored), or the section's name when the list lacks it;
+    // nothing when the profile file has no section of that name, letter case ignored.
+    std::optional<std::string> findProfile(const std::string& name) const;
+    // The names of the profile file's sections, for hints at a mistyped name.
+    std::vector<std::string> sectionNames() const;
+    // Renames a profile: its record (with its last-submission line) is written under the new
+    // name, the index entry of its address follows when it named the old one, the name takes the
+    // old one's place in the name list, and the old section goes last, so that no name or
+    // address ever points at a missing record.
+    void rename(const std::string& oldName, const std::string& newName) const;
+
 private:
     void ensureSitesDir() const;
 

@@ -2,11 +2,13 @@
 // command lines run against the built program.
 
 #include "site/ProfileStore.h"
+#include "site/SiteFields.h"
 #include "support/ChildProcess.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,7 +99,21 @@ TEST_F(CommandLineTest, HelpOfEveryCommand) {
                                                             {"indexnow", "key"},
                                                             {"indexnow"},
                                                             {"indexnow", "check"},
-                                                            {"indexnow", "submit"}};
+                                                            {"indexnow", "submit"},
+                                                            {"site"},
+                                                            {"site", "list"},
+                                                            {"site", "show"},
+                                                            {"site", "new"},
+                                                            {"site", "set"},
+                                                            {"site", "use"},
+                                                            {"site", "rename"},
+                                                            {"site", "delete"},
+                                                            {"site", "export"},
+                                                            {"batch"},
+                                                            {"batch", "list"},
+                                                            {"batch", "show"},
+                                                            {"batch", "save"},
+                                                            {"batch", "delete"}};
     std::vector<CommandLineCase> cases;
     for (const auto& command : commands) {
         std::string name;
@@ -362,9 +378,13 @@ TEST_F(CommandLineTest, CompletionScriptsComeFromTheCommandsThemselves) {
     check({
         {{"completion", "bash"},
          0,
-         {"[\"torvane\"]=\"check-site completion import indexnow ",
+         {"[\"torvane\"]=\"batch check-site completion import indexnow ",
           "[\"torvane indexnow submit\"]=\"--help --url",
-          "[\"torvane submit\"]=\"--help --site --list --engines --major --all --quiet --json\"",
+          "[\"torvane site\"]=\"list show new set use rename delete export --help\"",
+          "[\"torvane site new\"]=\"--help --url --title --description --category --keyword "
+          "--field\"",
+          "[\"torvane submit\"]=\"--help --site --list --engines --major --all --profile --quiet "
+          "--json\"",
           "complete -o filenames -F _torvane torvane\n"},
          {}},
         {{"completion", "zsh"},
@@ -386,6 +406,212 @@ TEST_F(CommandLineTest, CompletionScriptsComeFromTheCommandsThemselves) {
         EXPECT_EQ(dir.read("said").substr(0, 7), "submit\n");
         EXPECT_EQ(dir.read("errors"), "");
     }
+}
+
+// The profile store from the command line: the window's files, checked names, fields and
+// categories, and the nearest names for a typo.
+TEST_F(CommandLineTest, SitesOnTheCommandLine) {
+    std::filesystem::create_directories(base() / "data");
+    std::filesystem::copy_file(std::filesystem::path(TORVANE_SOURCE_DIR) / "data/categories.tvx",
+                               base() / "data/categories.tvx",
+                               std::filesystem::copy_options::overwrite_existing);
+    check({
+        {{"site", "list"}, 0, {}, {"No saved sites; torvane site new NAME --url URL saves one.\n"}},
+        {{"site", "new", "Shop", "--url", "https://shop.example/", "--title", "Shoes", "--category",
+          "business => general", "--keyword", "boots", "--keyword", "red shoes", "--field",
+          "Zip=12345", "--description", "Shoes for all"},
+         0,
+         {"Saved Shop: https://shop.example/\n"},
+         {}},
+        {{"site", "new", "shop", "--url", "x.example/"},
+         1,
+         {},
+         {"torvane site: there is already a profile named 'Shop'"}},
+        {{"site", "new", "Two", "--url", "two.example/", "--category", "Busines"},
+         2,
+         {},
+         {"'Busines' is not a category of data/categories.tvx (nearest: Business => General;",
+          "Usage: torvane site new NAME"}},
+        {{"site", "new", "Two", "--url", "two.example/", "--field", "tittle=x"},
+         2,
+         {},
+         {"no field named 'tittle' (nearest: TITLE)"}},
+        {{"site", "new", "Two", "--url", "https://"},
+         2,
+         {},
+         {"You must at least have a web site entered to save."}},
+        {{"site", "new", "Two", "--url", "two.example/"},
+         0,
+         {"Saved Two: http://two.example/\n"},
+         {}},
+        {{"site", "set", "two", "title", "Second", "site"}, 0, {"Saved Two\n"}, {}},
+        {{"site", "set", "Two", "KEY1", std::string(251, 'k')},
+         2,
+         {},
+         {"KEY1 takes at most 250 characters."}},
+        {{"site", "set", "Tow", "title", "x"},
+         2,
+         {},
+         {"no saved profile named 'Tow' (nearest: Two); torvane site list lists them."}},
+        {{"site", "list"}, 0, {"Shop  https://shop.example/\nTwo   http://two.example/\n"}, {}},
+        {{"site", "show", "shop"},
+         0,
+         {"PROFILE   Shop\nFORWARD   https://\nURL       shop.example/\nTITLE     Shoes\n"
+          "DESC      Shoes for all \nCATEGORY  Business => General\nKEY1      boots\n"
+          "KEY2      red shoes\n",
+          "ZIP       12345\n", "LASTRUN   Last Submission: Unknown\n"},
+         {}},
+        {{"site", "use", "Two"}, 0, {"The current site is Two: http://two.example/\n"}, {}},
+        {{"site", "show"},
+         0,
+         {"FORWARD   http://\nURL       two.example/\nTITLE     Second site\n"},
+         {}},
+        {{"site", "set", "Two", "DESC", "A second site"}, 0, {"Saved Two, the current site\n"}, {}},
+        {{"site", "show"}, 0, {"DESC      A second site \n"}, {}},
+        {{"site", "rename", "Two", "Shop"}, 1, {}, {"already a profile named 'Shop'"}},
+        {{"site", "rename", "Two", "Second"}, 0, {}, {}},
+        {{"site", "delete", "Shop"}, 0, {"Deleted Shop\n"}, {}},
+        {{"site", "list"}, 0, {"Second  http://two.example/\n"}, {}},
+        {{"site", "bogus"}, 2, {}, {"torvane site: ", "bogus", "Usage: torvane site list"}},
+    });
+    // The window's files, in its formats.
+    const ProfileStore store(base());
+    EXPECT_EQ(store.names(), (std::vector<std::string>{"Second"}));
+    EXPECT_EQ(store.urls(), (std::vector<std::string>{"http://two.example/"}));
+    EXPECT_EQ(store.profileforurl("http://two.example/"), "Second");
+    EXPECT_EQ(store.readprofile("Second").record.title, "Second site");
+    EXPECT_EQ(store.readLastSite(), store.readprofile("Second").record); // as loading it leaves it
+
+    // The documented JSON shapes.
+    const auto list = nlohmann::json::parse(run({"site", "list", "--json"}).out);
+    EXPECT_EQ(list,
+              nlohmann::json::parse(R"([{"name": "Second", "webPage": "http://two.example/"}])"));
+    const auto shown = nlohmann::json::parse(run({"site", "show", "Second", "--json"}).out);
+    EXPECT_EQ(shown["profile"], "Second");
+    EXPECT_EQ(shown["webPage"], "http://two.example/");
+    EXPECT_EQ(shown["lastRun"], "Last Submission: Unknown");
+    EXPECT_EQ(shown["fields"].size(), 33u);
+    EXPECT_EQ(shown["fields"]["key18"], "");
+    EXPECT_EQ(shown["fields"]["email"], ProfileStore::kDefaultEmail);
+    const auto current = nlohmann::json::parse(run({"site", "show", "--json"}).out);
+    EXPECT_TRUE(current["profile"].is_null() && current["lastRun"].is_null());
+}
+
+// Export writes the import file format: importing it saves the same profile, here after a
+// delete and in a new base directory.
+TEST_F(CommandLineTest, ExportedSitesImportAsTheSameProfile) {
+    SiteRecord site;
+    site.url1 = "https://";
+    site.url2 = "caf\xE9.example/";
+    site.title = "Caf\xE9";
+    site.desc = "one\r\ntwo";
+    site.keys[17] = "last";
+    site.category = "Miscellaneous";
+    site.updateUrl();
+    ProfileStore(base()).save("Caf\xE9", site);
+    ProfileStore(base()).stamplastrun("Caf\xE9", "12/17/2026");
+    const std::string before = dir.read("base/sites/tvxprofiles.tvx");
+
+    check({{{"site", "export", "Caf\xE9", "--out", "cafe.ini"}, 0, {}, {"Wrote cafe.ini"}},
+           {{"site", "delete", "Caf\xE9"}, 0, {}, {}},
+           {{"import", "cafe.ini"}, 0, {}, {}}});
+    // Everything but the last submission, which an import does not carry.
+    EXPECT_EQ(dir.read("base/sites/tvxprofiles.tvx"),
+              before.substr(0, before.find("LASTRUN")) + "\r\n");
+    EXPECT_EQ(run({"site", "export", "Caf\xE9"}).out, dir.read("base/cafe.ini"));
+
+    dir.write("elsewhere/sites/.keep", "");
+    EXPECT_EQ(test::runTorvane({"--base-dir", (dir / "elsewhere").string(), "import",
+                                (base() / "cafe.ini").string()},
+                               base())
+                  .exitCode,
+              0);
+    EXPECT_EQ(ProfileStore(dir / "elsewhere").readprofile("Caf\xE9").record,
+              ProfileStore(base()).readprofile("Caf\xE9").record);
+
+    // A category outside the list is imported as it is, with a warning that says what engines get.
+    std::filesystem::create_directories(base() / "data");
+    dir.write("base/batch/odd.ini",
+              "[Torvane Profile]\r\nPROFILE=Odd\r\nURL=odd.example/\r\nCATEGORY=Shoes\r\n");
+    std::filesystem::copy_file(std::filesystem::path(TORVANE_SOURCE_DIR) / "data/categories.tvx",
+                               base() / "data/categories.tvx",
+                               std::filesystem::copy_options::overwrite_existing);
+    check({{{"import", "odd.ini"},
+            0,
+            {},
+            {"torvane import: warning: ",
+             "odd.ini: CATEGORY \"Shoes\" is not one of "
+             "data/categories.tvx; the engines receive the category of the site submitted "
+             "before it"}}});
+}
+
+// --profile: the saved site instead of the current one, an unknown name refused with the nearest.
+TEST_F(CommandLineTest, ProfileOptionChoosesASavedSite) {
+    engines({{"Acme Search", "/ok"}});
+    SiteRecord saved;
+    saved.url1 = "http://";
+    saved.url2 = "saved.example/";
+    saved.title = "Saved Title";
+    saved.updateUrl();
+    ProfileStore(base()).save("Saved", saved);
+    std::vector<CommandLineCase> cases;
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"submit", "--engines", "Acme Search"},
+                                               {"request", "Acme Search"},
+                                               {"page", "--out", "x.htm"},
+                                               {"rank", "--phrase", "p", "--all"},
+                                               {"indexnow", "submit"}}) {
+        args.insert(args.end(), {"--profile", "saaved"});
+        cases.push_back({args,
+                         2,
+                         {},
+                         {"no saved profile named 'saaved' (nearest: Saved); torvane site list "
+                          "lists them.\nUsage: torvane " +
+                          args[0]}});
+    }
+    cases.push_back({{"submit", "--engines", "Acme Search", "--profile", "saved"},
+                     0,
+                     {"Submitted: Acme Search\n"},
+                     {}});
+    cases.push_back({{"request", "Acme Search", "--profile", "Saved"}, 0, {"saved.example"}, {}});
+    cases.push_back(
+        {{"page", "--out", "saved.htm", "--link", "http://x/", "--profile", "Saved"}, 0, {}, {}});
+    cases.push_back({{"rank", "--site", "x", "--profile", "Saved", "--phrase", "p", "--all"},
+                     2,
+                     {},
+                     {"--site excludes --profile"}});
+    check(cases);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(server.requests()[0].body.find("saved.example"), std::string::npos);
+    EXPECT_NE(dir.read("base/saved.htm").find("<TITLE>Saved Title</TITLE>"), std::string::npos);
+}
+
+// Batch lists from the command line, in the Submit tab's files: sorted, each address once; a typo
+// is refused with the nearest name.
+TEST_F(CommandLineTest, BatchListsOnTheCommandLine) {
+    check({
+        {{"batch", "list"}, 0, {}, {"No batch lists; torvane batch save NAME URL... saves one.\n"}},
+        {{"batch", "save", "Weekly", "http://b.example/", "http://A.example/", "http://b.example/",
+          url},
+         0,
+         {"Saved Weekly: 3 sites\n"},
+         {"no saved profile for http://A.example/", "no saved profile for http://b.example/"}},
+        {{"batch", "save", "a/b", "http://b.example/"}, 2, {}, {"A batch list name cannot"}},
+        {{"batch", "list"}, 0, {"Weekly\n"}, {}},
+        {{"batch", "show", "weekly"},
+         0,
+         {"http://A.example/\nhttp://b.example/\nhttp://www.example.com/\n"},
+         {}},
+        {{"batch", "show", "Wekly"},
+         2,
+         {},
+         {"no batch list named 'Wekly' (nearest: Weekly); torvane batch list lists them.\n"
+          "Usage: torvane batch show NAME"}},
+        {{"batch", "delete", "Weekly"}, 0, {"Deleted Weekly\n"}, {}},
+        {{"batch", "show", "Weekly"}, 2, {}, {"no batch list named 'Weekly'"}},
+    });
+    EXPECT_EQ(dir.read("base/sites/tvxbatch.tvx"), "");
+    EXPECT_FALSE(std::filesystem::exists(base() / "sites/Weekly.tvb"));
 }
 
 } // namespace

@@ -210,7 +210,10 @@ TEST_F(RequestCommandTest, ReportsFailuresWithExitCodes) {
          "Data file for ../sites/tvxprofiles missing.\n"},
         {{"request", "Fine"}, 1, "The site has no address"},
         {{"request", "Bad Count", "--profile", "Site"}, 1, "'lots' is not a valid number"},
-        {{"request", "Fine", "--profile", "Nobody"}, 1, "No saved profile named Nobody."},
+        {{"request", "Fine", "--profile", "Sites"},
+         2,
+         "torvane request: no saved profile named 'Sites' (nearest: Site); torvane site list "
+         "lists them.\n"},
         {{"request"}, 2, "torvane request: no engine given."},
         {{"request", "Fine", "--profile"},
          2,

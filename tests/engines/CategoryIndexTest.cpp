@@ -1,4 +1,5 @@
 #include "engines/CategoryIndex.h"
+#include "engines/CategoryCheck.h"
 #include "site/LineList.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +49,20 @@ TEST(CategoryIndex, ShippedCategoryListIsTheTable) {
     ASSERT_TRUE(lines);
     const auto& table = categoryTable();
     EXPECT_EQ(*lines, std::vector<std::string>(table.begin(), table.end()));
+}
+
+TEST(CategoryCheck, TakesTheListsSpellingOrNamesTheNearest) {
+    const LineList list(
+        std::string("Business => General\r\nBusiness => Banking\r\nMiscellaneous\r\n"
+                    "misc\r\nMISC\r\n"));
+    EXPECT_EQ(matchCategory(list, "Miscellaneous").entry, "Miscellaneous");
+    EXPECT_EQ(matchCategory(list, "miscellaneous").entry, "Miscellaneous");
+    EXPECT_EQ(matchCategory(list, "MISC").entry, "MISC");
+    const CategoryMatch ambiguous = matchCategory(list, "Misc");
+    EXPECT_EQ(ambiguous.entry, std::nullopt); // two entries differ from it only in case
+    const CategoryMatch typo = matchCategory(list, "business");
+    EXPECT_EQ(typo.entry, std::nullopt);
+    EXPECT_EQ(typo.nearest,
+              (std::vector<std::string>{"Business => General", "Business => Banking"}));
+    EXPECT_TRUE(matchCategory(list, "Shoes").nearest.empty());
 }

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -84,6 +85,20 @@ TEST(IndexNowRequestTest, TheBodyIsTheProtocolsJsonInItsOrder) {
     EXPECT_EQ(indexNowBody("s.example", kKey, "https://s.example/" + kKey + ".txt", urls),
               R"({"host":"s.example","key":")" + kKey + R"(","keyLocation":"https://s.example/)" +
                   kKey + R"(.txt","urlList":["https://s.example/","https://s.example/a\"b\\c"]})");
+}
+
+TEST(IndexNowRequestTest, EveryByteThatJsonEscapesIsEscapedWhereverItStands) {
+    // Plain addresses are copied into the body as they are: a byte that JSON escapes, anywhere
+    // in one, sends it through the JSON library instead.
+    for (const std::string odd : {"\x01", "\x1f", "\"", "\\", "\x7f", "\xc3\xa9", " ", "~"})
+        for (std::size_t at = 0; at < 19; ++at) {
+            std::string url = "https://s.example/abcdefghijkl";
+            url.insert(at, odd);
+            const std::vector<std::string> urls{url};
+            const nlohmann::json expected = {
+                {"host", "s.example"}, {"key", kKey}, {"keyLocation", "k"}, {"urlList", urls}};
+            EXPECT_EQ(indexNowBody("s.example", kKey, "k", urls), expected.dump()) << "at " << at;
+        }
 }
 
 TEST(IndexNowRequestTest, RefusalsSayWhatToDo) {

@@ -251,3 +251,32 @@ TEST(ProfileStore, AListedNameWithoutItsRecordReadsAsAbsent) {
     store.save("new", sampleSite());
     EXPECT_EQ(base.read("sites/tvxplist.tvx"), "kept\r\nnew\r\n");
 }
+
+TEST(ProfileStore, RenameMovesTheRecordAndWhatPointsAtIt) {
+    test::TempDir base;
+    const ProfileStore store(base.path());
+    SiteRecord other = sampleSite();
+    other.url2 = "other.example/";
+    other.updateUrl();
+    store.save("First", other);
+    store.save("Shop", sampleSite());
+    store.save("Last", other);
+    store.stamplastrun("Shop", "12/17/2026");
+    const std::string shop = sampleSection("Shop", "LASTRUN=Last Submission: 12/17/2026\r\n");
+
+    store.rename("shop", "Store");
+    EXPECT_EQ(store.names(), (std::vector<std::string>{"First", "Store", "Last"}));
+    EXPECT_EQ(store.profileforurl(sampleSite().url), "Store");
+    EXPECT_EQ(store.profileforurl(other.url), "Last"); // another profile's address is left alone
+    EXPECT_EQ(store.findProfile("shop"), std::nullopt);
+    EXPECT_NE(base.read("sites/tvxprofiles.tvx").find("[Store]" + shop.substr(6)),
+              std::string::npos);
+
+    // A new spelling of the same name: one section, now under the new spelling.
+    store.rename("Store", "STORE");
+    EXPECT_EQ(store.names(), (std::vector<std::string>{"First", "STORE", "Last"}));
+    EXPECT_EQ(store.findProfile("store"), "STORE");
+    EXPECT_EQ(IniFile(store.file(ProfileStore::kProfilesFile)).sectionNames(),
+              (std::vector<std::string>{"First", "Last", "STORE"}));
+    EXPECT_EQ(store.readprofile("STORE").lastRunText, "Last Submission: 12/17/2026");
+}
