@@ -9,6 +9,7 @@
 #include "history/RankChart.h"
 #include "history/RankHistorySink.h"
 #include "net/HttpTransport.h"
+#include "net/ParallelHttp.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
 #include "reports/RankingReport.h"
@@ -232,7 +233,10 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     ConsoleHost host;
     HttpTransport http(host);
     http.setProxy(settings.proxyServer, proxyPortOf(settings.proxyPort));
+    ParallelHttp parallel(host);
+    parallel.setProxy(settings.proxyServer, proxyPortOf(settings.proxyPort));
     RankCheck check(baseDir, host, view, http);
+    check.setParallelHttp(&parallel);
     check.setSettings(settings);
     host.onInterrupt([&check] { check.abandon(); });
     RankHistorySink history(RankHistory::fileIn(baseDir), [&host] { return host.now(); });

@@ -37,17 +37,26 @@ std::string csvField(const std::string& text) {
 
 int historyCommand(const HistoryOptions& options) {
     const std::filesystem::path file = RankHistory::fileIn(baseDirectory());
-    if (!std::filesystem::exists(file)) {
-        std::cerr << "torvane rank history: no rank check has been stored yet (" << file.string()
-                  << ")." << std::endl;
-        return kExitFailed;
-    }
+    // No rows is an answer, not a failure: a script that asks before the first check, or for a
+    // site never checked, gets an empty table (CSV: its header; JSON: []) and a note.
     std::vector<RankHistoryRow> rows;
-    try {
-        rows = RankHistory(file).rows(options.filter);
-    } catch (const RankHistoryError& error) {
-        std::cerr << "torvane rank history: " << error.what() << std::endl;
-        return kExitFailed;
+    if (!std::filesystem::exists(file)) {
+        std::cerr << "torvane rank history: no rows: no rank check has been stored yet ("
+                  << file.string() << ")." << std::endl;
+    } else {
+        try {
+            rows = RankHistory(file).rows(options.filter);
+        } catch (const RankHistoryError& error) {
+            std::cerr << "torvane rank history: " << error.what() << std::endl;
+            return kExitFailed;
+        }
+        if (rows.empty())
+            std::cerr << "torvane rank history: no rows"
+                      << (options.filter.site || options.filter.phrase || options.filter.engine ||
+                                  options.filter.since
+                              ? " match."
+                              : ": the history is empty.")
+                      << std::endl;
     }
     if (options.json) {
         nlohmann::json out = nlohmann::json::array();
@@ -101,9 +110,9 @@ void defineRankHistory(CLI::App& rank) {
                "options keep only the rows of one site, phrase (as typed) or engine, or those\n"
                "from DATE (YYYY-MM-DD) on. --svg also writes their chart: one panel per site\n"
                "and phrase, one line per engine, position 1 at the top.",
-               "0  printed\n"
-               "1  no history yet, the database is locked or damaged, or the chart could not\n"
-               "   be written (the message says)\n"
+               "0  printed, or no rows (a note on standard error says so)\n"
+               "1  the database is locked or damaged, or the chart could not be written (the\n"
+               "   message says)\n"
                "2  a wrong command line",
                "rank history --site www.example.com --since 2026-12-01 --csv"});
     auto options = std::make_shared<HistoryOptions>();

@@ -54,4 +54,20 @@ LineList BatchLists::load(const std::string& name) const {
     return std::move(*lines);
 }
 
+void BatchLists::remove(const std::string& name) const {
+    const std::filesystem::path file = listFile(name);
+    if (indexExists()) {
+        LineList index = names();
+        if (const auto found = std::find(index.begin(), index.end(), name); found != index.end()) {
+            index.erase(static_cast<size_t>(found - index.begin()));
+            writeLineList(baseDir_ / kIndexFile, index);
+        }
+    }
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    if (error)
+        throw std::runtime_error("Cannot delete file \"" + file.string() +
+                                 "\": " + error.message());
+}
+
 } // namespace torvane

@@ -44,6 +44,10 @@ public:
     // Load: the lines of the list file. Throws BatchListError when the name is unusable or the
     // file does not exist, so the caller can keep the list it has.
     LineList load(const std::string& name) const;
+    // Delete: the name leaves the index (which is rewritten), then the list file goes, so that no
+    // name in the index is ever left without its file. Throws BatchListError for an unusable name
+    // and std::runtime_error when a file cannot be written or removed.
+    void remove(const std::string& name) const;
 
 private:
     std::filesystem::path baseDir_;

@@ -159,101 +159,80 @@ void RankHistory::migrate() {
     }
 }
 
-void RankHistory::add(const RankHistoryRow& row) {
-    Statement insert;
-    int code = sqlite3_prepare_v2(db_,
-                                  "INSERT INTO results (time, site, phrase, engine, depth, kind, "
-                                  "position, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                                  -1, &insert.stmt, nullptr);
+void RankHistory::run(const std::string& sql, const std::vector<Value>& values,
+                      const std::function<void(sqlite3_stmt*)>& row, const char* doing) const {
+    Statement statement;
+    int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement.stmt, nullptr);
     if (code != SQLITE_OK)
-        fail("write", code);
-    bindText(insert.stmt, 1, row.time);
-    bindText(insert.stmt, 2, row.site);
-    bindText(insert.stmt, 3, row.phrase);
-    bindText(insert.stmt, 4, row.engine);
-    sqlite3_bind_int(insert.stmt, 5, row.depth);
-    bindText(insert.stmt, 6, rankKindName(row.kind));
-    sqlite3_bind_int(insert.stmt, 7, row.position);
-    bindText(insert.stmt, 8, row.reason);
-    if ((code = sqlite3_step(insert.stmt)) != SQLITE_DONE)
-        fail("write", code);
+        fail(doing, code);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        if (const auto* text = std::get_if<std::string_view>(&values[i]))
+            bindText(statement.stmt, index, *text);
+        else
+            sqlite3_bind_int(statement.stmt, index, std::get<int>(values[i]));
+    }
+    while ((code = sqlite3_step(statement.stmt)) == SQLITE_ROW)
+        if (row)
+            row(statement.stmt);
+    if (code != SQLITE_DONE)
+        fail(doing, code);
+}
+
+void RankHistory::add(const RankHistoryRow& row) {
+    run("INSERT INTO results (time, site, phrase, engine, depth, kind, position, reason) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {row.time, row.site, row.phrase, row.engine, row.depth, rankKindName(row.kind),
+         row.position, row.reason},
+        {}, "write");
 }
 
 std::vector<RankHistoryRow> RankHistory::rows(const RankHistoryFilter& filter) const {
     std::string sql = "SELECT time, site, phrase, engine, depth, kind, position, reason FROM "
                       "results WHERE 1";
-    std::vector<std::string_view> values;
-    if (filter.site) {
-        sql += " AND site = ?";
-        values.push_back(*filter.site);
-    }
-    if (filter.phrase) {
-        sql += " AND phrase = ?";
-        values.push_back(*filter.phrase);
-    }
-    if (filter.engine) {
-        sql += " AND engine = ? COLLATE NOCASE";
-        values.push_back(*filter.engine);
-    }
-    if (filter.since) {
-        sql += " AND time >= ?";
-        values.push_back(*filter.since);
-    }
+    std::vector<Value> values;
+    const auto where = [&](const std::optional<std::string>& value, const char* condition) {
+        if (value) {
+            sql += condition;
+            values.emplace_back(std::string_view(*value));
+        }
+    };
+    where(filter.site, " AND site = ?");
+    where(filter.phrase, " AND phrase = ?");
+    where(filter.engine, " AND engine = ? COLLATE NOCASE");
+    where(filter.since, " AND time >= ?");
     sql += " ORDER BY time, id";
-    Statement select;
-    int code = sqlite3_prepare_v2(db_, sql.c_str(), -1, &select.stmt, nullptr);
-    if (code != SQLITE_OK)
-        fail("read", code);
-    for (size_t i = 0; i < values.size(); ++i)
-        bindText(select.stmt, static_cast<int>(i + 1), values[i]);
     std::vector<RankHistoryRow> out;
-    while ((code = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        RankHistoryRow row;
-        row.time = column(select.stmt, 0);
-        row.site = column(select.stmt, 1);
-        row.phrase = column(select.stmt, 2);
-        row.engine = column(select.stmt, 3);
-        row.depth = sqlite3_column_int(select.stmt, 4);
-        row.kind = rankKindFromName(column(select.stmt, 5));
-        row.position = sqlite3_column_int(select.stmt, 6);
-        row.reason = column(select.stmt, 7);
-        out.push_back(std::move(row));
-    }
-    if (code != SQLITE_DONE)
-        fail("read", code);
+    run(
+        sql, values,
+        [&out](sqlite3_stmt* stmt) {
+            RankHistoryRow row;
+            row.time = column(stmt, 0);
+            row.site = column(stmt, 1);
+            row.phrase = column(stmt, 2);
+            row.engine = column(stmt, 3);
+            row.depth = sqlite3_column_int(stmt, 4);
+            row.kind = rankKindFromName(column(stmt, 5));
+            row.position = sqlite3_column_int(stmt, 6);
+            row.reason = column(stmt, 7);
+            out.push_back(std::move(row));
+        },
+        "read");
     return out;
 }
 
 int RankHistory::requestsOn(std::string_view engine, std::string_view day) const {
-    Statement select;
-    int code = sqlite3_prepare_v2(db_,
-                                  "SELECT count FROM requests WHERE engine = ? COLLATE NOCASE "
-                                  "AND day = ?",
-                                  -1, &select.stmt, nullptr);
-    if (code != SQLITE_OK)
-        fail("read", code);
-    bindText(select.stmt, 1, engine);
-    bindText(select.stmt, 2, day);
-    code = sqlite3_step(select.stmt);
-    if (code == SQLITE_ROW)
-        return sqlite3_column_int(select.stmt, 0);
-    if (code != SQLITE_DONE)
-        fail("read", code);
-    return 0;
+    int count = 0;
+    run(
+        "SELECT count FROM requests WHERE engine = ? COLLATE NOCASE AND day = ?", {engine, day},
+        [&count](sqlite3_stmt* stmt) { count = sqlite3_column_int(stmt, 0); }, "read");
+    return count;
 }
 
 void RankHistory::countRequest(std::string_view engine, std::string_view day) {
-    Statement upsert;
-    int code = sqlite3_prepare_v2(db_,
-                                  "INSERT INTO requests (engine, day, count) VALUES (?, ?, 1) "
-                                  "ON CONFLICT(engine, day) DO UPDATE SET count = count + 1",
-                                  -1, &upsert.stmt, nullptr);
-    if (code != SQLITE_OK)
-        fail("write", code);
-    bindText(upsert.stmt, 1, engine);
-    bindText(upsert.stmt, 2, day);
-    if ((code = sqlite3_step(upsert.stmt)) != SQLITE_DONE)
-        fail("write", code);
+    run("INSERT INTO requests (engine, day, count) VALUES (?, ?, 1) "
+        "ON CONFLICT(engine, day) DO UPDATE SET count = count + 1",
+        {engine, day}, {}, "write");
 }
 
 int RankHistory::takeRequest(std::string_view engine, std::string_view day, int limit) {

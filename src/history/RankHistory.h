@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace torvane {
 
@@ -80,6 +83,11 @@ public:
     static std::string timeText(std::chrono::system_clock::time_point when);
 
 private:
+    using Value = std::variant<std::string_view, int>;
+    // Runs one statement with `values` bound in order, handing each row it gives to `row`; a
+    // failure is said as what was being done ("read", "write").
+    void run(const std::string& sql, const std::vector<Value>& values,
+             const std::function<void(sqlite3_stmt*)>& row, const char* doing) const;
     void exec(const char* sql);
     [[noreturn]] void fail(const std::string& doing, int code) const;
     void migrate();

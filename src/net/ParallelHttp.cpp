@@ -78,6 +78,11 @@ void ParallelHttp::setProxy(std::string server, int port) {
 }
 
 ParallelHttp::Ticket ParallelHttp::start(const SubmissionRequest& request) {
+    return start(request, {}, impl_->options.bodyLimit);
+}
+
+ParallelHttp::Ticket ParallelHttp::start(const SubmissionRequest& request,
+                                         HttpTransport::BodySink sink, std::size_t bodyLimit) {
     Impl& impl = *impl_;
     const Ticket ticket = impl.next++;
     Impl::Request& started = impl.requests[ticket];
@@ -87,7 +92,10 @@ ParallelHttp::Ticket ParallelHttp::start(const SubmissionRequest& request) {
         return ticket;
     }
     started.exchange = impl.exchange();
-    started.exchange->prepare(request, impl.options);
+    HttpExchange::Options options = impl.options;
+    options.bodySink = std::move(sink);
+    options.bodyLimit = bodyLimit;
+    started.exchange->prepare(request, options);
     if (curl_multi_add_handle(impl.multi, started.exchange->handle()) != CURLM_OK) {
         impl.requests.erase(ticket);
         throw std::runtime_error("libcurl cannot start the request");

@@ -31,6 +31,11 @@ public:
     // Starts the request. One that cannot be sent (its method, its address) is finished at once
     // with its failure.
     Ticket start(const SubmissionRequest& request);
+    // The same, with the answer's body passed on in pieces to `sink` as it arrives (as
+    // HttpTransport::setBodySink does) and cut at `bodyLimit` bytes ("63: Answer larger than N
+    // bytes"): for a caller that reads several answers at once.
+    Ticket start(const SubmissionRequest& request, HttpTransport::BodySink sink,
+                 std::size_t bodyLimit);
 
     // Drives the requests until one more has finished since the last call, or until `stop`
     // says so (asked before and after each message point), or none is in flight.

@@ -3,6 +3,7 @@
 
 #include "host/Host.h"
 #include "net/HttpTransport.h"
+#include "net/ParallelHttp.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
 #include "ranking/ResultLinks.h"
@@ -104,119 +105,255 @@ bool RankCheck::pause(int milliseconds) {
     }
 }
 
-RankCheck::Next RankCheck::checkDefined(size_t index, int depth, const std::string& site) {
-    const std::string name = view_.definedEngineName(index);
-    using Kind = EngineRankResult::Kind;
-    const auto couldNot = [&](const std::string& caption, const std::string& reason) {
-        view_.setDefinedEngineBusy(index, false);
-        view_.setDefinedEngineStatus(index, caption + ": could not check - " + reason);
-        view_.setDefinedEngineResult(index, Kind::CouldNotCheck, 0);
-        finishedDefined(index, name, Kind::CouldNotCheck, 0, 0, reason);
-        return Next::NextEngine;
-    };
-
-    RankDefinition definition;
+void RankCheck::beginDefined(DefinedJob& job, size_t index, int depth) {
+    job.index = index;
+    job.name = view_.definedEngineName(index);
+    job.caption = job.name;
     try {
-        definition = RankDefinition::load(baseDir_, name);
+        job.definition = RankDefinition::load(baseDir_, job.name);
     } catch (const std::exception& error) {
-        return couldNot(name, error.what());
+        return couldNotDefined(job, error.what());
     }
-    const std::string& caption = definition.caption;
+    job.caption = job.definition.caption;
     // Nothing goes out without the key or address the engine needs.
-    if (const auto missing = definition.missingSettings(settings_); !missing.empty()) {
-        std::string reason = "the setting " + missing.front() +
-                             " is empty; set it on the Options tab or with torvane settings " +
-                             missing.front() + " VALUE";
-        return couldNot(caption, reason);
-    }
-
-    const std::string limitText = rankDailyLimitText(settings_, name);
+    if (const auto missing = job.definition.missingSettings(settings_); !missing.empty())
+        return couldNotDefined(job, "the setting " + missing.front() +
+                                        " is empty; set it on the Options tab or with torvane "
+                                        "settings " +
+                                        missing.front() + " VALUE");
+    const std::string limitText = rankDailyLimitText(settings_, job.name);
     const std::optional<int> limit = rankDailyLimitCount(limitText);
     if (!limit)
-        return couldNot(caption, "the setting " + limitSetting(name) + " holds '" + limitText +
-                                     "', not a whole number of requests; set it with torvane "
-                                     "settings " +
-                                     limitSetting(name) + " N (0 for no limit)");
+        return couldNotDefined(job, "the setting " + limitSetting(job.name) + " holds '" +
+                                        limitText +
+                                        "', not a whole number of requests; set it with torvane "
+                                        "settings " +
+                                        limitSetting(job.name) + " N (0 for no limit)");
+    job.limit = *limit;
+    job.depth = std::min(depth, job.definition.maxDepth);
+    if (job.depth <= 0 || job.definition.maxPages <= 0)
+        finishDefined(job, EngineRankResult::Kind::NotFound, 0, 0);
+}
 
-    depth = std::min(depth, definition.maxDepth);
-    int counted = 0; // results returned by the pages asked so far
+std::optional<SubmissionRequest> RankCheck::nextDefinedPage(DefinedJob& job) {
+    const RankDefinition& definition = job.definition;
+    view_.setDefinedEngineBusy(job.index, true);
+    view_.setDefinedEngineStatus(job.index, "Checking " + job.caption + " results " +
+                                                std::to_string(job.counted + 1) + " to " +
+                                                std::to_string(job.counted + definition.pageSize));
+    host_.processEvents();
+    if (abandoned_)
+        return std::nullopt;
+    // Every page asked counts, as it goes out: an engine's quota counts requests, found or not.
+    if (const auto refused = takeRequest(job.name, job.limit)) {
+        couldNotDefined(job, *refused);
+        return std::nullopt;
+    }
+    job.page.clear();
+    SubmissionRequest request;
+    request.method = "GET";
+    request.address = definition.pageAddress(phrase_, job.pageIndex, settings_);
+    request.headers = definition.pageHeaders(settings_);
+    request.http11 = true;
+    request.maxRedirects = 5;
+    return request;
+}
+
+void RankCheck::definedAnswer(DefinedJob& job, const HttpResult& result) {
+    using Kind = EngineRankResult::Kind;
+    const RankDefinition& definition = job.definition;
+    if (!result.ok)
+        return couldNotDefined(job, answerReason(definition, result, job.page));
+    std::vector<std::string> links;
+    try {
+        links = definition.json()
+                    ? jsonResultLinks(job.page, definition.resultsPointer, definition.linkField)
+                    : scannedResultLinks(job.page, definition.marker, definition.terminator);
+    } catch (const std::exception& error) {
+        return couldNotDefined(job, error.what());
+    }
+    job.page = std::string();
+    for (const std::string& link : links) {
+        if (++job.counted > job.depth)
+            break;
+        if (linkIsSite(link, site_))
+            return finishDefined(job, Kind::Found, job.counted, job.depth);
+    }
+    ++job.pageIndex;
+    // An empty page: the engine has nothing more.
+    if (links.empty() || job.counted >= job.depth || job.pageIndex >= definition.maxPages)
+        finishDefined(job, Kind::NotFound, 0, std::min(job.counted, job.depth));
+}
+
+void RankCheck::couldNotDefined(DefinedJob& job, const std::string& reason) {
+    view_.setDefinedEngineBusy(job.index, false);
+    view_.setDefinedEngineStatus(job.index, job.caption + ": could not check - " + reason);
+    view_.setDefinedEngineResult(job.index, EngineRankResult::Kind::CouldNotCheck, 0);
+    job.done = EngineRankResult{job.name, EngineRankResult::Kind::CouldNotCheck, 0, 0, reason};
+}
+
+void RankCheck::finishDefined(DefinedJob& job, EngineRankResult::Kind kind, int position,
+                              int depth) {
+    using Kind = EngineRankResult::Kind;
+    view_.setDefinedEngineBusy(job.index, false);
+    if (kind == Kind::Found)
+        view_.setDefinedEngineStatus(job.index, "Checked " + job.caption);
+    else if (kind == Kind::NotFound)
+        view_.setDefinedEngineStatus(job.index, "Checked " + job.caption + ": not in the first " +
+                                                    std::to_string(depth));
+    else
+        view_.setDefinedEngineStatus(job.index, job.caption + ": check abandoned");
+    view_.setDefinedEngineResult(job.index, kind, position);
+    job.done = EngineRankResult{job.name, kind, position, depth,
+                                kind == Kind::NotChecked ? kAbandoned : ""};
+}
+
+RankCheck::Next RankCheck::checkDefined(size_t index, int depth) {
+    DefinedJob job;
+    beginDefined(job, index, depth);
     rawPieces_ = true;
     struct Restore {
         bool& raw;
         ~Restore() { raw = false; }
     } restore{rawPieces_};
-    for (int pageIndex = 0; counted < depth && pageIndex < definition.maxPages; ++pageIndex) {
-        if (pageIndex > 0 && definition.pageDelayMs > 0 && !pause(definition.pageDelayMs))
+    while (!job.done) {
+        if (job.pageIndex > 0 && job.definition.pageDelayMs > 0 &&
+            !pause(job.definition.pageDelayMs))
             break;
-        view_.setDefinedEngineBusy(index, true);
-        view_.setDefinedEngineStatus(index, "Checking " + caption + " results " +
-                                                std::to_string(counted + 1) + " to " +
-                                                std::to_string(counted + definition.pageSize));
-        host_.processEvents();
-        if (abandoned_)
+        const std::optional<SubmissionRequest> request = nextDefinedPage(job);
+        if (!request)
             break;
-
-        // Every page asked counts, as it goes out: an engine's quota counts requests, found or
-        // not.
-        if (const auto refused = takeRequest(name, *limit))
-            return couldNot(caption, *refused);
-
         page_.clear();
         firstPiece_ = true;
-        SubmissionRequest request;
-        request.method = "GET";
-        request.address = definition.pageAddress(phrase_, pageIndex, settings_);
-        request.headers = definition.pageHeaders(settings_);
-        request.http11 = true;
-        request.maxRedirects = 5;
-        const HttpResult result = http_.send(request);
+        const HttpResult result = http_.send(*request);
         if (abandoned_)
             break;
-        if (!result.ok)
-            return couldNot(caption, answerReason(definition, result, page_));
-
-        std::vector<std::string> links;
-        try {
-            links = definition.json()
-                        ? jsonResultLinks(page_, definition.resultsPointer, definition.linkField)
-                        : scannedResultLinks(page_, definition.marker, definition.terminator);
-        } catch (const std::exception& error) {
-            return couldNot(caption, error.what());
-        }
-        // An empty page: the engine has nothing more.
-        if (links.empty())
-            break;
-        for (const std::string& link : links) {
-            if (++counted > depth)
-                break;
-            if (linkIsSite(link, site)) {
-                view_.setDefinedEngineBusy(index, false);
-                view_.setDefinedEngineStatus(index, "Checked " + caption);
-                view_.setDefinedEngineResult(index, Kind::Found, counted);
-                finishedDefined(index, name, Kind::Found, counted, depth);
-                return Next::NextEngine;
-            }
-        }
+        job.page = std::move(page_);
+        definedAnswer(job, result);
     }
-    view_.setDefinedEngineBusy(index, false);
-    if (abandoned_) {
-        view_.setDefinedEngineStatus(index, caption + ": check abandoned");
-        view_.setDefinedEngineResult(index, Kind::NotChecked, 0);
-        finishedDefined(index, name, Kind::NotChecked, 0, 0, kAbandoned);
-        return Next::Abandoned;
+    if (job.done) {
+        recordDefined(*job.done);
+        return Next::NextEngine;
     }
-    counted = std::min(counted, depth);
-    view_.setDefinedEngineStatus(index, "Checked " + caption + ": not in the first " +
-                                            std::to_string(counted));
-    view_.setDefinedEngineResult(index, Kind::NotFound, 0);
-    finishedDefined(index, name, Kind::NotFound, 0, counted);
-    return Next::NextEngine;
+    finishDefined(job, EngineRankResult::Kind::NotChecked, 0, 0);
+    recordDefined(*job.done);
+    return Next::Abandoned;
 }
 
-void RankCheck::finishedDefined(size_t index, const std::string& name, EngineRankResult::Kind kind,
-                                int position, int depth, std::string reason) {
-    (void)index;
-    results_.push_back(EngineRankResult{name, kind, position, depth, std::move(reason)});
+RankCheck::Next RankCheck::checkDefinedAtOnce(int depth, size_t atOnce) {
+    using Clock = std::chrono::steady_clock;
+    struct Slot {
+        DefinedJob job;
+        bool begun = false;
+        bool inFlight = false;
+        ParallelHttp::Ticket ticket = 0;
+        Clock::time_point readyAt{};
+    };
+    // Every slot is made before any request starts: the answers' sinks hold on to their pages.
+    std::vector<Slot> slots;
+    for (size_t i = 0; i < view_.definedEngineCount(); ++i)
+        if (view_.definedEngineSelected(i)) {
+            slots.emplace_back();
+            slots.back().job.index = i;
+        }
+    ParallelHttp& parallel = *parallel_;
+    // However this ends, no request is left in flight to write into a page that is gone.
+    struct GiveUp {
+        ParallelHttp& parallel;
+        std::vector<Slot>& slots;
+        ~GiveUp() {
+            parallel.abandonAll();
+            for (Slot& slot : slots)
+                if (slot.inFlight) {
+                    slot.inFlight = false;
+                    try {
+                        parallel.take(slot.ticket);
+                    } catch (...) {
+                    }
+                }
+        }
+    } giveUp{parallel, slots};
+
+    size_t begun = 0;
+    size_t recorded = 0;
+    const auto underWay = [&] {
+        return static_cast<size_t>(std::count_if(
+            slots.begin(), slots.end(), [](const Slot& s) { return s.begun && !s.job.done; }));
+    };
+    while (!abandoned_) {
+        // Engines begin in their order while fewer than the limit are under way.
+        while (begun < slots.size() && underWay() < atOnce) {
+            Slot& slot = slots[begun++];
+            slot.begun = true;
+            beginDefined(slot.job, slot.job.index, depth);
+            slot.readyAt = Clock::now();
+        }
+        // Each engine that awaits no answer asks its next page once its delay is over.
+        for (size_t k = 0; k < begun && !abandoned_; ++k) {
+            Slot& slot = slots[k];
+            if (slot.job.done || slot.inFlight || Clock::now() < slot.readyAt)
+                continue;
+            const std::optional<SubmissionRequest> request = nextDefinedPage(slot.job);
+            if (!request)
+                continue;
+            slot.ticket = parallel.start(
+                *request, [&page = slot.job.page](std::string_view piece) { page.append(piece); },
+                kPageLimit);
+            slot.inFlight = true;
+        }
+        // Results are told in the engines' order, as a check of one engine at a time tells them.
+        while (recorded < slots.size() && slots[recorded].job.done)
+            recordDefined(*slots[recorded++].job.done);
+        if (recorded == slots.size())
+            return Next::NextEngine;
+        if (abandoned_)
+            break;
+
+        std::optional<Clock::time_point> nextReady;
+        bool inFlight = false;
+        for (size_t k = 0; k < begun; ++k) {
+            const Slot& slot = slots[k];
+            inFlight = inFlight || slot.inFlight;
+            if (!slot.job.done && !slot.inFlight && (!nextReady || slot.readyAt < *nextReady))
+                nextReady = slot.readyAt;
+        }
+        const auto stop = [&] { return abandoned_ || (nextReady && Clock::now() >= *nextReady); };
+        if (inFlight)
+            parallel.waitForAny(stop);
+        else if (nextReady && !pause(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                                          *nextReady - Clock::now())
+                                                          .count())))
+            break;
+        for (size_t k = 0; k < begun && !abandoned_; ++k) {
+            Slot& slot = slots[k];
+            if (!slot.inFlight || !parallel.finished(slot.ticket))
+                continue;
+            slot.inFlight = false;
+            const HttpResult result = parallel.take(slot.ticket);
+            definedAnswer(slot.job, result);
+            slot.readyAt =
+                Clock::now() + std::chrono::milliseconds(slot.job.definition.pageDelayMs);
+        }
+    }
+    // Abandoned: every request in flight is given up at once, and every engine not finished is
+    // not checked, told in order as before.
+    parallel.abandonAll();
+    for (Slot& slot : slots) {
+        if (slot.job.done)
+            continue;
+        if (slot.begun)
+            finishDefined(slot.job, EngineRankResult::Kind::NotChecked, 0, 0);
+        else
+            slot.job.done = EngineRankResult{view_.definedEngineName(slot.job.index),
+                                             EngineRankResult::Kind::NotChecked, 0, 0, kAbandoned};
+    }
+    while (recorded < slots.size())
+        recordDefined(*slots[recorded++].job.done);
+    return Next::Abandoned;
+}
+
+void RankCheck::recordDefined(const EngineRankResult& result) {
+    results_.push_back(result);
     if (sink_)
         sink_->engineFinished(site_, phrase_, results_.back());
 }

@@ -2,6 +2,7 @@
 
 #include "host/Host.h"
 #include "net/HttpTransport.h"
+#include "net/ParallelHttp.h"
 #include "ranking/FindSitePosition.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ void RankCheck::abandon() {
         return;
     abandoned_ = true;
     http_.abandon();
+    if (parallel_)
+        parallel_->abandonAll();
 }
 
 RankCheck::Ending RankCheck::run() {
@@ -98,8 +101,16 @@ RankCheck::Ending RankCheck::run() {
                     notReached(i, kAbandoned);
                     return Ending::Abandoned;
                 }
+                // With several requests allowed at once, the defined engines are asked side
+                // by side, each one's pages still one after another.
+                if (const auto atOnce = static_cast<size_t>(parallelRequests(settings_));
+                    parallel_ && atOnce > 1) {
+                    if (checkDefinedAtOnce(depth, atOnce) == Next::Abandoned)
+                        return Ending::Abandoned;
+                    break;
+                }
                 if (view_.definedEngineSelected(i - kRankEngineCount) &&
-                    checkDefined(i - kRankEngineCount, depth, site) == Next::Abandoned) {
+                    checkDefined(i - kRankEngineCount, depth) == Next::Abandoned) {
                     notReached(i + 1, kAbandoned);
                     return Ending::Abandoned;
                 }
@@ -265,8 +276,8 @@ void RankCheck::notReached(size_t from, const std::string& reason) {
     for (size_t i = from < kRankEngineCount ? 0 : from - kRankEngineCount;
          i < view_.definedEngineCount(); ++i)
         if (view_.definedEngineSelected(i))
-            finishedDefined(i, view_.definedEngineName(i), EngineRankResult::Kind::NotChecked, 0, 0,
-                            reason);
+            recordDefined(EngineRankResult{view_.definedEngineName(i),
+                                           EngineRankResult::Kind::NotChecked, 0, 0, reason});
 }
 
 void RankCheck::receive(std::string_view piece) {

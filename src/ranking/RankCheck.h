@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ranking/RankDefinition.h"
 #include "ranking/RankOutcome.h"
 #include "ranking/RankQueries.h"
 #include "ranking/RankRequestLedger.h"
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,9 @@ namespace torvane {
 
 class Host;
 class HttpTransport;
+class ParallelHttp;
+struct HttpResult;
+struct SubmissionRequest;
 
 // The rank check ("Rank Site"): asks each ticked engine, in the fixed order, for the phrase page
 // by page up to the depth, and finds the site among the result links of each page.
@@ -71,6 +76,12 @@ public:
     // Where each request to a defined engine is counted against its daily limit (null: nowhere,
     // and then an engine with a limit is not asked). It must outlive the checks.
     void setRequestLedger(RankRequestLedger* ledger) { ledger_ = ledger; }
+    // Where the defined engines are asked side by side when the settings allow more than one
+    // request at once (ParallelRequests); null, or a limit of 1, asks them one after another
+    // through the transport. Each engine's pages stay one after another, with its delay between
+    // them, and the results are told in the engines' order all the same. It must outlive the
+    // checks.
+    void setParallelHttp(ParallelHttp* parallel) { parallel_ = parallel; }
 
 private:
     enum class Next { NextEngine, EndCheck, Abandoned };
@@ -83,9 +94,33 @@ private:
     Next failed(RankEngineId engine, const std::string& error);
     // The engines of data/rank that the view lists, after the eight; each one's failure is its
     // own, and the check goes on with the next.
-    Next checkDefined(size_t index, int depth, const std::string& site);
-    void finishedDefined(size_t index, const std::string& name, EngineRankResult::Kind kind,
-                         int position, int depth, std::string reason = {});
+    Next checkDefined(size_t index, int depth);
+    // All the ticked defined engines, up to `atOnce` of them at a time.
+    Next checkDefinedAtOnce(int depth, size_t atOnce);
+    // A defined engine's check as it goes: the steps both ways of asking share.
+    struct DefinedJob {
+        size_t index = 0;
+        std::string name;
+        std::string caption;
+        RankDefinition definition;
+        int depth = 0;
+        int limit = 0;   // the daily limit; 0 for none
+        int counted = 0; // results returned by the pages asked so far
+        int pageIndex = 0;
+        std::string page; // the answer under way, its pieces joined as they came
+        std::optional<EngineRankResult> done; // what it came to, once the view shows it
+    };
+    // Reads the engine's definition and what its settings say; done at once when it cannot be
+    // asked.
+    void beginDefined(DefinedJob& job, size_t index, int depth);
+    // Shows the page about to be asked, lets the host run, counts the request against the daily
+    // limit: the request, or nothing when the check was abandoned or the engine is done.
+    std::optional<SubmissionRequest> nextDefinedPage(DefinedJob& job);
+    // Reads the answer to the page asked; done when the site was found or no page is left.
+    void definedAnswer(DefinedJob& job, const HttpResult& result);
+    void couldNotDefined(DefinedJob& job, const std::string& reason);
+    void finishDefined(DefinedJob& job, EngineRankResult::Kind kind, int position, int depth);
+    void recordDefined(const EngineRankResult& result);
     // Counts the next request to a defined engine against its daily limit (0: none); why it
     // must not be sent, if it must not.
     std::optional<std::string> takeRequest(const std::string& name, int limit);
@@ -110,6 +145,7 @@ private:
     bool abandoned_ = false;
     RankResultSink* sink_ = nullptr;
     RankRequestLedger* ledger_ = nullptr;
+    ParallelHttp* parallel_ = nullptr;
     std::vector<EngineRankResult> results_;
     std::string site_;
     std::string phrase_;

@@ -108,7 +108,12 @@ TEST_F(CommandLineTest, HelpOfEveryCommand) {
                                                             {"site", "use"},
                                                             {"site", "rename"},
                                                             {"site", "delete"},
-                                                            {"site", "export"}};
+                                                            {"site", "export"},
+                                                            {"batch"},
+                                                            {"batch", "list"},
+                                                            {"batch", "show"},
+                                                            {"batch", "save"},
+                                                            {"batch", "delete"}};
     std::vector<CommandLineCase> cases;
     for (const auto& command : commands) {
         std::string name;
@@ -373,7 +378,7 @@ TEST_F(CommandLineTest, CompletionScriptsComeFromTheCommandsThemselves) {
     check({
         {{"completion", "bash"},
          0,
-         {"[\"torvane\"]=\"check-site completion import indexnow ",
+         {"[\"torvane\"]=\"batch check-site completion import indexnow ",
           "[\"torvane indexnow submit\"]=\"--help --url",
           "[\"torvane site\"]=\"list show new set use rename delete export --help\"",
           "[\"torvane site new\"]=\"--help --url --title --description --category --keyword "
@@ -439,7 +444,7 @@ TEST_F(CommandLineTest, SitesOnTheCommandLine) {
          0,
          {"Saved Two: http://two.example/\n"},
          {}},
-        {{"site", "set", "two", "title", "Second", "site"}, 0, {}, {}},
+        {{"site", "set", "two", "title", "Second", "site"}, 0, {"Saved Two\n"}, {}},
         {{"site", "set", "Two", "KEY1", std::string(251, 'k')},
          2,
          {},
@@ -461,6 +466,8 @@ TEST_F(CommandLineTest, SitesOnTheCommandLine) {
          0,
          {"FORWARD   http://\nURL       two.example/\nTITLE     Second site\n"},
          {}},
+        {{"site", "set", "Two", "DESC", "A second site"}, 0, {"Saved Two, the current site\n"}, {}},
+        {{"site", "show"}, 0, {"DESC      A second site \n"}, {}},
         {{"site", "rename", "Two", "Shop"}, 1, {}, {"already a profile named 'Shop'"}},
         {{"site", "rename", "Two", "Second"}, 0, {}, {}},
         {{"site", "delete", "Shop"}, 0, {"Deleted Shop\n"}, {}},
@@ -473,7 +480,7 @@ TEST_F(CommandLineTest, SitesOnTheCommandLine) {
     EXPECT_EQ(store.urls(), (std::vector<std::string>{"http://two.example/"}));
     EXPECT_EQ(store.profileforurl("http://two.example/"), "Second");
     EXPECT_EQ(store.readprofile("Second").record.title, "Second site");
-    EXPECT_EQ(store.readLastSite().desc, "None Entered "); // as the window leaves it on loading
+    EXPECT_EQ(store.readLastSite(), store.readprofile("Second").record); // as loading it leaves it
 
     // The documented JSON shapes.
     const auto list = nlohmann::json::parse(run({"site", "list", "--json"}).out);
@@ -577,6 +584,34 @@ TEST_F(CommandLineTest, ProfileOptionChoosesASavedSite) {
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_NE(server.requests()[0].body.find("saved.example"), std::string::npos);
     EXPECT_NE(dir.read("base/saved.htm").find("<TITLE>Saved Title</TITLE>"), std::string::npos);
+}
+
+// Batch lists from the command line, in the Submit tab's files: sorted, each address once; a typo
+// is refused with the nearest name.
+TEST_F(CommandLineTest, BatchListsOnTheCommandLine) {
+    check({
+        {{"batch", "list"}, 0, {}, {"No batch lists; torvane batch save NAME URL... saves one.\n"}},
+        {{"batch", "save", "Weekly", "http://b.example/", "http://A.example/", "http://b.example/",
+          url},
+         0,
+         {"Saved Weekly: 3 sites\n"},
+         {"no saved profile for http://A.example/", "no saved profile for http://b.example/"}},
+        {{"batch", "save", "a/b", "http://b.example/"}, 2, {}, {"A batch list name cannot"}},
+        {{"batch", "list"}, 0, {"Weekly\n"}, {}},
+        {{"batch", "show", "weekly"},
+         0,
+         {"http://A.example/\nhttp://b.example/\nhttp://www.example.com/\n"},
+         {}},
+        {{"batch", "show", "Wekly"},
+         2,
+         {},
+         {"no batch list named 'Wekly' (nearest: Weekly); torvane batch list lists them.\n"
+          "Usage: torvane batch show NAME"}},
+        {{"batch", "delete", "Weekly"}, 0, {"Deleted Weekly\n"}, {}},
+        {{"batch", "show", "Weekly"}, 2, {}, {"no batch list named 'Weekly'"}},
+    });
+    EXPECT_EQ(dir.read("base/sites/tvxbatch.tvx"), "");
+    EXPECT_FALSE(std::filesystem::exists(base() / "sites/Weekly.tvb"));
 }
 
 } // namespace

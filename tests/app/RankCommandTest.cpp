@@ -334,3 +334,33 @@ TEST_F(RankCommandTest, JsonIsOneDocumentWithEveryTickedEngineInOrder) {
         EXPECT_EQ(stopped[i]["reason"], "the check ended before this engine");
     }
 }
+
+TEST_F(RankCommandTest, HistoryWithNoRowsIsAnEmptyAnswerAndANote) {
+    const auto history = [this](std::vector<std::string> more) {
+        std::vector<std::string> args = {"rank", "history"};
+        args.insert(args.end(), more.begin(), more.end());
+        return test::runTorvane(args, base(), environment());
+    };
+    // Before any check: no database at all.
+    auto none = history({});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_TRUE(none.err.starts_with("torvane rank history: no rows: no rank check has been "
+                                     "stored yet"))
+        << none.err;
+    EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1);
+    EXPECT_EQ(nlohmann::json::parse(history({"--json"}).out), nlohmann::json::array());
+    EXPECT_FALSE(std::filesystem::exists(base() / "reports/rankhistory.sqlite"));
+
+    // A filter that matches nothing.
+    siteOn(Id::Lycos, 0, 3);
+    ASSERT_EQ(rank({"--engines", "Lycos"}).exitCode, 0);
+    const auto unmatched = history({"--site", "nowhere.example", "--csv"});
+    EXPECT_EQ(unmatched.exitCode, 0);
+    EXPECT_EQ(unmatched.out, "time,site,phrase,engine,result,position,depth,reason\n");
+    EXPECT_EQ(unmatched.err, "torvane rank history: no rows match.\n");
+    const auto matched = history({"--engine", "lycos"});
+    EXPECT_EQ(matched.exitCode, 0);
+    EXPECT_NE(matched.out.find("  Lycos  3\n"), std::string::npos) << matched.out;
+    EXPECT_EQ(matched.err, "");
+}

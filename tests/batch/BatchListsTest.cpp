@@ -75,3 +75,17 @@ TEST(BatchLists, RefusesNamesThatCouldLeaveTheSitesFolder) {
     EXPECT_EQ(lists.load(""), (std::vector<std::string>{"http://x.example/"}));
     EXPECT_EQ(base.read("sites/tvxbatch.tvx"), "kept\r\n");
 }
+
+TEST(BatchLists, RemoveTakesTheNameOutOfTheIndexThenTheFile) {
+    TempDir base;
+    BatchLists lists(base.path());
+    lists.save("weekly", {"http://a.example/"});
+    lists.save("daily", {"http://c.example/"});
+    lists.remove("weekly");
+    EXPECT_EQ(base.read("sites/tvxbatch.tvx"), "daily\r\n");
+    EXPECT_FALSE(std::filesystem::exists(base / "sites/weekly.tvb"));
+    lists.remove("gone"); // neither listed nor there: nothing to do
+    EXPECT_EQ(lists.names(), (Entries{"daily"}));
+    EXPECT_THROW(lists.remove("../daily"), BatchListError);
+    EXPECT_TRUE(std::filesystem::exists(base / "sites/daily.tvb"));
+}

@@ -1,5 +1,6 @@
 #include "history/RankHistorySink.h"
 #include "net/HttpTransport.h"
+#include "net/ParallelHttp.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
 #include "ranking/RankTestSupport.h"
@@ -289,6 +290,133 @@ TEST_F(DailyLimitTest, WithoutItsCountAnEngineWithALimitIsNotAsked) {
     EXPECT_NE(result(0).reason.find("cannot be kept: there is no request count"),
               std::string::npos);
     EXPECT_TRUE(asked("/res/v1/web/search").empty());
+}
+
+// The defined engines asked side by side (ParallelRequests above 1) tell the same results, in the
+// same order, as one after another.
+class ParallelDefinedTest : public DefinedRankCheckTest {
+protected:
+    // Every engine's answers for one check: found on a later page, not found when its pages run
+    // out, a refusal, a missing key, a broken answer, and a slow first page that keeps Brave
+    // waiting while the others go on.
+    void queueMixedAnswers() {
+        test::TestAnswer slow = test::jsonPage("/web/results", "url", 20);
+        slow.pieces = {slow.pieces.front().substr(0, 5), slow.pieces.front().substr(5)};
+        slow.pieceDelay = std::chrono::milliseconds(300);
+        queue("/res/v1/web/search", slow);
+        queue("/res/v1/web/search", test::jsonPage("/web/results", "url", 20, 5));
+        queue("/searx/search", test::jsonPage("/results", "url", 7));
+        queue("/searx/search", test::jsonPage("/results", "url", 0));
+        test::TestAnswer refused =
+            test::page(R"({"error":"Your account has run out of searches."})");
+        refused.status = 429;
+        queue("/search.json", test::jsonPage("/organic_results", "link", 10));
+        queue("/search.json", refused);
+        queue("/scan", test::page("<html>no results</html>"));
+    }
+    void tickAll() {
+        view.result.defined.clear();
+        tick({"Brave", "Broken", "Old Style", "SearXNG", "SerpApi"});
+    }
+
+    struct Told {
+        std::string engine;
+        Kind kind;
+        int position;
+        int depth;
+        std::string reason;
+        bool operator==(const Told&) const = default;
+    };
+    struct Recorder : RankResultSink {
+        std::vector<Told> told;
+        void engineFinished(std::string_view, std::string_view,
+                            const EngineRankResult& result) override {
+            told.push_back(
+                {result.engine, result.kind, result.position, result.depth, result.reason});
+        }
+    };
+
+    ParallelHttp parallel{host};
+};
+
+TEST_F(ParallelDefinedTest, SameResultsInTheSameOrderAsOneAfterAnother) {
+    base.write("data/rank/Old Style.tvx",
+               "[Rank]\r\nAddress=" + server.url("/scan") +
+                   "?q={phrase}\r\nPageDelay=0\r\nMarker=<B>\r\nTerminator=</A>\r\n");
+    base.write("data/rank/Broken.tvx", "[Rank]\r\nCaption=Broken\r\n");
+    check.setParallelHttp(&parallel);
+
+    std::vector<std::vector<Told>> told;
+    std::vector<std::vector<DefinedRankRow>> rows;
+    for (const char* atOnce : {"1", "4"}) {
+        SCOPED_TRACE(atOnce);
+        settings.parallelRequests = atOnce;
+        queueMixedAnswers();
+        tickAll();
+        const size_t before = server.requests().size();
+        Recorder recorder;
+        check.setResultSink(&recorder);
+        EXPECT_EQ(run(), RankCheck::Ending::Completed);
+        told.push_back(recorder.told);
+        rows.push_back(view.result.defined);
+        EXPECT_EQ(check.results().size(), 5u);
+        EXPECT_EQ(server.requests().size() - before, 7u);
+        // While Brave's slow first page was awaited the others were asked only side by side.
+        const std::vector<test::RecordedRequest> all = server.requests();
+        const std::vector later(all.begin() + static_cast<long>(before), all.end());
+        const auto firstBrave = std::find_if(later.begin(), later.end(), [](const auto& r) {
+            return r.target.starts_with("/res/");
+        });
+        const auto secondBrave = std::find_if(firstBrave + 1, later.end(), [](const auto& r) {
+            return r.target.starts_with("/res/");
+        });
+        const auto serpApi = std::find_if(later.begin(), later.end(), [](const auto& r) {
+            return r.target.starts_with("/search.json");
+        });
+        EXPECT_EQ(serpApi < secondBrave, std::string(atOnce) == "4");
+    }
+    EXPECT_EQ(told[0], told[1]);
+    EXPECT_EQ(rows[0], rows[1]);
+    ASSERT_EQ(told[1].size(), 5u);
+    EXPECT_EQ(told[1][0], (Told{"Brave", Kind::Found, 25, 100, ""}));
+    EXPECT_EQ(told[1][1].kind, Kind::CouldNotCheck);
+    EXPECT_EQ(told[1][2], (Told{"Old Style", Kind::NotFound, 0, 0, ""}));
+    EXPECT_EQ(told[1][3], (Told{"SearXNG", Kind::NotFound, 0, 7, ""}));
+    EXPECT_EQ(told[1][4].kind, Kind::CouldNotCheck);
+    EXPECT_NE(told[1][4].reason.find("run out of searches"), std::string::npos);
+}
+
+TEST_F(ParallelDefinedTest, AbandonGivesUpEveryRequestInFlightAtOnce) {
+    settings.parallelRequests = "8";
+    check.setParallelHttp(&parallel);
+    test::TestAnswer slow = test::page("{\"results\": []}");
+    slow.pieces = {"{", "\"results\": []}"};
+    slow.pieceDelay = std::chrono::seconds(10);
+    for (const char* path : {"/searx/search", "/res/v1/web/search", "/search.json"})
+        queue(path, slow);
+    tick({"Brave", "SearXNG", "SerpApi"});
+    Recorder recorder;
+    check.setResultSink(&recorder);
+    host.onProcessEvents = [&] {
+        if (server.requests().size() == 3)
+            check.abandon();
+    };
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(), RankCheck::Ending::Abandoned);
+    // Well before any slow answer could have come.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+    ASSERT_EQ(recorder.told.size(), 3u);
+    const char* names[] = {"Brave", "SearXNG", "SerpApi"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(recorder.told[i],
+                  (Told{names[i], Kind::NotChecked, 0, 0, "the check was abandoned"}));
+        EXPECT_FALSE(view.result.defined[i].busy);
+        EXPECT_NE(view.result.defined[i].status.find("check abandoned"), std::string::npos);
+    }
+    EXPECT_EQ(parallel.inFlight(), 0u);
+    EXPECT_FALSE(check.running());
 }
 
 TEST_F(DefinedRankCheckTest, AResultPageIsScannedByMarkerAndTerminator) {

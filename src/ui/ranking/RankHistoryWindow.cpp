@@ -20,6 +20,10 @@ namespace torvane::ui {
 
 namespace {
 
+// The widest the site and phrase columns open; the user can widen them.
+constexpr int kSiteWidth = 170;
+constexpr int kPhraseWidth = 130;
+
 QLineEdit* filterBox(QWidget* parent, const char* name, const QString& text, const char* hint) {
     auto* box = new QLineEdit(text, parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -67,7 +71,16 @@ Trankhistory::Trankhistory(std::filesystem::path baseDir, const std::string& sit
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The result column takes what the others leave, so that it shows at any width: the time
+    // and engine keep their contents' width, the site and phrase a capped one (showRows), and a
+    // cell's whole text is in its tip.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    header->setStretchLastSection(true);
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->setWordWrap(false);
 
     chart_ = new QSvgWidget(this);
     chart_->setObjectName("histchart");
@@ -75,7 +88,7 @@ Trankhistory::Trankhistory(std::filesystem::path baseDir, const std::string& sit
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(table_);
     splitter->addWidget(chart_);
-    splitter->setSizes({560, RankChartLayout::kWidth * 3 / 4});
+    splitter->setSizes({680, 440});
 
     notice_ = new QLabel(this);
     notice_->setObjectName("histnotice");
@@ -124,10 +137,16 @@ void Trankhistory::showRows() {
         const RankHistoryRow& row = rows[i];
         const std::string cells[] = {row.time, row.site, row.phrase, row.engine,
                                      rankHistoryOutcome(row)};
-        for (int c = 0; c < 5; ++c)
-            table_->setItem(static_cast<int>(i), c, new QTableWidgetItem(qs(cells[c])));
+        for (int c = 0; c < 5; ++c) {
+            auto* item = new QTableWidgetItem(qs(cells[c]));
+            item->setToolTip(item->text());
+            table_->setItem(static_cast<int>(i), c, item);
+        }
     }
-    table_->resizeColumnsToContents();
+    for (const auto& [column, widest] : {std::pair{1, kSiteWidth}, std::pair{2, kPhraseWidth}}) {
+        table_->resizeColumnToContents(column);
+        table_->setColumnWidth(column, std::min(widest, table_->columnWidth(column)));
+    }
     svg_ = rankChartSvg(rows);
     chart_->load(QByteArray::fromStdString(svg_));
 }

@@ -2,6 +2,7 @@
 
 #include "history/RankChart.h"
 #include "history/RankHistorySink.h"
+#include "net/ParallelHttp.h"
 #include "ranking/RankCheck.h"
 #include "ranking/RankDefinition.h"
 #include "reports/EmailSend.h"
@@ -252,9 +253,15 @@ void RankingPage::abandonCheck() {
 void RankingPage::rankbtnClick() {
     if (running())
         return;
-    if (!check_)
+    if (!check_) {
         check_ = std::make_unique<RankCheck>(form_->baseDir(), form_->host(), *this,
                                              form_->rankTransport());
+        // Its traffic stays out of the HTTP responses window, as the check's own client's does:
+        // a parallel exchange reports none.
+        parallel_ = std::make_unique<ParallelHttp>(form_->host());
+        parallel_->setProxy(form_->settings().proxyServer, form_->proxyPortNumber());
+        check_->setParallelHttp(parallel_.get());
+    }
     // A second check started from inside the first would scan the same page buffer.
     rankbtn_->setEnabled(false);
     // Every engine's result goes into the history; a history that cannot take them (locked,

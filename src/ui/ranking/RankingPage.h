@@ -16,8 +16,9 @@ class QLineEdit;
 class QPushButton;
 
 namespace torvane {
+class ParallelHttp;
 class RankCheck;
-}
+} // namespace torvane
 
 namespace torvane::ui {
 
@@ -82,6 +83,9 @@ private:
 
     TForm1* form_;
     std::unique_ptr<torvane::RankCheck> check_;
+    // The defined engines' requests when several go at once; it keeps the proxy of the first
+    // check, as the check's own client keeps the proxy of the start.
+    std::unique_ptr<torvane::ParallelHttp> parallel_;
     QComboBox* sitetorankedit_;
     QLineEdit* keyphraseedit_;
     QComboBox* depthedit_;

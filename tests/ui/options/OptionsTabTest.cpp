@@ -181,7 +181,10 @@ void OptionsTabTest::parallelRequestsBoxAndTheEnginesInFlight() {
     display.inFlight = {"Alpha", "Beta", "Gamma"};
     window->submitTab()->showRun(display, SubmissionRun{});
     auto* engine = window.find<QLabel>("currentenginel");
-    QCOMPARE(engine->text(), QStringLiteral("3 in flight: Alpha, Beta, Gamma"));
+    // Cut where the label ends (the Submit tab is not shown here); the tip holds the whole list.
+    QVERIFY2(engine->text().startsWith(QStringLiteral("3 in flight: ")),
+             qPrintable(engine->text()));
+    QCOMPARE(engine->toolTip(), QStringLiteral("Alpha, Beta, Gamma"));
     display.inFlight.clear();
     window->submitTab()->showRun(display, SubmissionRun{});
     QCOMPARE(engine->text(), QStringLiteral("Alpha"));

@@ -384,6 +384,11 @@ void RankingTabTest::historyWindowShowsTheStoredResultsAndTheirChart() {
     QCOMPARE(table->item(6, 4)->text(), QStringLiteral("7"));
     QCOMPARE(table->item(3, 4)->text(), QStringLiteral("could not check: 429 Too Many Requests"));
     QCOMPARE(table->item(4, 4)->text(), QStringLiteral("not in the first 200"));
+    // The result column shows at the window's first size, a long site or phrase cut short.
+    QCoreApplication::processEvents();
+    QVERIFY2(table->columnViewportPosition(4) + 120 <= table->viewport()->width(),
+             qPrintable(QString::number(table->columnViewportPosition(4))));
+    QCOMPARE(table->item(3, 4)->toolTip(), table->item(3, 4)->text());
     QVERIFY(window.chart()->renderer()->isValid());
     QVERIFY(window.chartSvg().find("data-engine=\"SerpApi\"") != std::string::npos);
 
