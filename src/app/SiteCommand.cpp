@@ -251,12 +251,21 @@ int setCommand(const CLI::App& command, const std::string& given, const std::str
     for (const std::string& word : words)
         value += (value.empty() ? "" : " ") + word;
     const ProfileStore store(baseDirectory());
-    SiteRecord record = editable(store.readprofile(*name).record);
+    const SiteRecord before = store.readprofile(*name).record;
+    SiteRecord record = editable(before);
     if (const int refused = setField(command, record, key, value))
         return refused;
     if (record.url2.empty())
         return usageError(command, kNoAddress);
     store.save(*name, record);
+    // The current site that is this saved site, as site use made it, changes with it: the
+    // commands that work on the current site would otherwise go on with the old value.
+    if (store.readLastSite() == before) {
+        store.writeLastSite(record);
+        std::cout << "Saved " << *name << ", the current site\n";
+    } else {
+        std::cout << "Saved " << *name << "\n";
+    }
     return kExitOk;
 }
 
@@ -415,8 +424,9 @@ void defineSet(CLI::App& site) {
         site, {"set", "Changes one field of a saved site", "site set NAME FIELD VALUE...",
                "Changes the field FIELD (a key name as site show lists them, letter case\n"
                "ignored) of the saved site NAME to VALUE (several words are joined by blanks)\n"
-               "and saves the site again as the window's save does. A changed address joins\n"
-               "the address list; the old one stays there, as in the window.",
+               "and saves the site again as the window's save does; when it is the current\n"
+               "site, that changes too. A changed address joins the address list; the old one\n"
+               "stays there, as in the window.",
                "0  saved\n"
                "1  the files cannot be written\n"
                "2  a wrong command line, no saved site of that name, an unknown field or\n"

@@ -444,7 +444,7 @@ TEST_F(CommandLineTest, SitesOnTheCommandLine) {
          0,
          {"Saved Two: http://two.example/\n"},
          {}},
-        {{"site", "set", "two", "title", "Second", "site"}, 0, {}, {}},
+        {{"site", "set", "two", "title", "Second", "site"}, 0, {"Saved Two\n"}, {}},
         {{"site", "set", "Two", "KEY1", std::string(251, 'k')},
          2,
          {},
@@ -466,6 +466,8 @@ TEST_F(CommandLineTest, SitesOnTheCommandLine) {
          0,
          {"FORWARD   http://\nURL       two.example/\nTITLE     Second site\n"},
          {}},
+        {{"site", "set", "Two", "DESC", "A second site"}, 0, {"Saved Two, the current site\n"}, {}},
+        {{"site", "show"}, 0, {"DESC      A second site \n"}, {}},
         {{"site", "rename", "Two", "Shop"}, 1, {}, {"already a profile named 'Shop'"}},
         {{"site", "rename", "Two", "Second"}, 0, {}, {}},
         {{"site", "delete", "Shop"}, 0, {"Deleted Shop\n"}, {}},
@@ -478,7 +480,7 @@ TEST_F(CommandLineTest, SitesOnTheCommandLine) {
     EXPECT_EQ(store.urls(), (std::vector<std::string>{"http://two.example/"}));
     EXPECT_EQ(store.profileforurl("http://two.example/"), "Second");
     EXPECT_EQ(store.readprofile("Second").record.title, "Second site");
-    EXPECT_EQ(store.readLastSite().desc, "None Entered "); // as the window leaves it on loading
+    EXPECT_EQ(store.readLastSite(), store.readprofile("Second").record); // as loading it leaves it
 
     // The documented JSON shapes.
     const auto list = nlohmann::json::parse(run({"site", "list", "--json"}).out);
