@@ -220,6 +220,8 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
                        options.defined.end();
         // --all takes the defined engines that are ready to ask: one without its key or
         // instance address could only fail.
+        if (options.all && !definition)
+            std::cerr << name << ": left out of --all: its definition cannot be read" << std::endl;
         if (options.all && definition) {
             const std::vector<std::string> missing = definition->missingSettings(settings);
             row.selected = missing.empty();

@@ -70,6 +70,13 @@ void IndexNowSubmitter::Impl::runSteps(const IndexNowJob& job, std::vector<Step>
         if (cancelled_ || head == steps.size())
             return;
 
+        // A POST refused before it went out (its endpoint's address) is answered already.
+        if (std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(head),
+                        steps.begin() + static_cast<std::ptrdiff_t>(next), [&](const Step& step) {
+                            return step.state == Step::State::Sending &&
+                                   parallel_.finished(step.ticket);
+                        }))
+            continue;
         const auto due = [&] { return resume && Clock::now() >= *resume; };
         if (parallel_.inFlight() > 0) {
             parallel_.waitForAny([&] { return cancelled_ || due(); });

@@ -114,11 +114,11 @@ struct SitemapXml::Handlers {
             xml.inChannel_ = isNamed(element, xml.space_, "channel");
         if (xml.depth_ == xml.entryDepth_) {
             xml.inEntry_ = (xml.root_ != Root::Rss || xml.inChannel_) &&
-                           isNamed(element, xml.space_, xml.entryName_);
+                           std::strcmp(element, xml.entryElement_.c_str()) == 0;
             xml.hasLocation_ = xml.markup_ = false;
             xml.text_.clear();
         } else if (xml.inEntry_ && xml.depth_ == xml.entryDepth_ + 1 && !xml.hasLocation_ &&
-                   isNamed(element, xml.space_, xml.locationName_)) {
+                   std::strcmp(element, xml.locationElement_.c_str()) == 0) {
             if (xml.root_ == Root::Atom) {
                 // The entry's page is its alternate link; a link with no rel is one.
                 const XML_Char* rel = attribute(attributes, "rel");
@@ -174,6 +174,11 @@ struct SitemapXml::Handlers {
             xml.skippedMany_ = std::string("<") + xml.entryName_ + "> entries";
         }
         xml.space_ = name.space;
+        // Names as the parser hands them over, namespace first: one comparison for each of the
+        // hundreds of thousands of elements.
+        const std::string prefix = xml.space_.empty() ? "" : xml.space_ + kNamespaceSeparator;
+        xml.entryElement_ = prefix + xml.entryName_;
+        xml.locationElement_ = prefix + xml.locationName_;
     }
 
     static void XMLCALL onEnd(void* data, const XML_Char*) {

@@ -52,7 +52,9 @@ private:
     int entryDepth_ = 2;
     const char* entryName_ = "url";
     const char* locationName_ = "loc";
-    bool inChannel_ = false; // RSS: inside <channel>
+    std::string entryElement_, locationElement_; // their names with the namespace, as expat gives
+                                                 // them
+    bool inChannel_ = false;                     // RSS: inside <channel>
     bool inEntry_ = false;
     bool inLocation_ = false;
     bool hasLocation_ = false;

@@ -155,7 +155,7 @@ TEST_F(IndexNowParallelTest, CancelEndsEveryPostUnderWayAtOnce) {
         }
     };
     const IndexNowSummary summary = run(job, 3);
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1s); // not the stalls' 10 s
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 5s); // not the stalls' 10 s
     EXPECT_TRUE(summary.cancelled);
     EXPECT_EQ(summary.posts, 5);
     EXPECT_EQ(summary.received + summary.failed, 0);

@@ -28,6 +28,16 @@ private:
     bool shown_ = true;
 };
 
+// A one-line label whose text, when wider than the label, is drawn cut short with an ellipsis
+// where the label ends; text() stays whole (the tooltip can show it).
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A three-digit seven-segment number, 0 to 999; leading zeros are blank, so 0 shows nothing.
 class LedCounter : public QWidget {
     Q_OBJECT

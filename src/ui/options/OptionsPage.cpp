@@ -59,8 +59,9 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     parallelrequests_ = new QSpinBox(this);
     parallelrequests_->setObjectName("parallelrequests");
     parallelrequests_->setRange(1, kMaxParallelRequests);
-    parallelrequests_->setToolTip("How many submissions a run sends at once; 1 sends them one "
-                                  "after another.");
+    parallelrequests_->setToolTip("How many submissions a run, and how many engines of "
+                                  "data/rank a rank check, ask at once; 1 asks one after "
+                                  "another.");
 
     smtpserv_ = addEdit("smtpserv", "The SMTP server you send mail through.", 1014);
     fromaddr_ = addEdit(

@@ -206,7 +206,10 @@ void SubmitTab::buildControls() {
     statusl_->setText(QString::fromLatin1(RunDisplay::kResting));
     statusl_->setTextFormat(Qt::PlainText);
     beingsubmittedl_ = restingLabel(panel, "beingsubmittedl");
-    currentenginel_ = restingLabel(panel, "currentenginel");
+    // A parallel run lists the engines in flight here: cut where the label ends, not mid-name.
+    currentenginel_ =
+        named(new ElidedLabel(QString::fromLatin1(RunDisplay::kResting), panel), "currentenginel");
+    currentenginel_->setTextFormat(Qt::PlainText);
     Led_ = named(new StatusLamp(panel), "Led");
     ledn4_ = named(new LedCounter(panel), "ledn4");
     ledn5_ = named(new LedCounter(panel), "ledn5");
@@ -442,10 +445,7 @@ void SubmitTab::showRun(const RunDisplay& display, const SubmissionRun& run) {
         for (const std::string& name : display.inFlight)
             names << qs(name);
         const QString list = names.join(QStringLiteral(", "));
-        const QString text = QStringLiteral("%1 in flight: %2").arg(names.size()).arg(list);
-        // Cut where the label ends, marked as cut, rather than in the middle of a name.
-        currentenginel_->setText(currentenginel_->fontMetrics().elidedText(
-            text, Qt::ElideRight, currentenginel_->contentsRect().width()));
+        currentenginel_->setText(QStringLiteral("%1 in flight: %2").arg(names.size()).arg(list));
         currentenginel_->setToolTip(list);
     }
     Led_->setLitColour(lampColour(display.lampColour));

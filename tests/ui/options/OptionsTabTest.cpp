@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -210,6 +211,12 @@ void OptionsTabTest::aDailyLimitBoxForEachRankEngine() {
     QCOMPARE(rankDailyLimitText(window->settings(), "SerpApi"), std::string("0x20"));
     brave->setValue(5);
     QCOMPARE(rankDailyLimitText(window->settings(), "Brave"), std::string("5"));
+    if (const QByteArray shots = qgetenv("TORVANE_SCREENSHOTS"); !shots.isEmpty()) {
+        window->showPage(ui::TForm1::Page::Options);
+        window.find<QScrollArea>("optionsscroll")->ensureWidgetVisible(brave);
+        QCoreApplication::processEvents();
+        window->grab().save(QString::fromLocal8Bit(shots) + "/options-tab.png");
+    }
 }
 
 QTEST_MAIN(OptionsTabTest)

@@ -507,14 +507,16 @@ void SubmitTabTest::parallelRunNamesTheEnginesInFlight() {
     chooseEngines(engines);
 
     auto* label = control<QLabel>("currentenginel");
-    QString shown, tip, status;
+    QString shown, tip;
     Poller presser([&] {
+        // Alpha's outcome shows for a moment; then the run is attempting again while the
+        // others wait.
         if (!label->text().startsWith("4 in flight") ||
-            control<QListWidget>("successlist")->count() != 1)
+            control<QListWidget>("successlist")->count() != 1 ||
+            control<QLabel>("statusl")->text() != "Attempting to Post Site")
             return false;
         shown = label->text();
         tip = label->toolTip();
-        status = control<QLabel>("statusl")->text();
         if (const QByteArray shots = qgetenv("TORVANE_SCREENSHOTS"); !shots.isEmpty())
             form_->grab().save(QString::fromLocal8Bit(shots) + "/submit-tab-parallel.png");
         later([this] { control<QPushButton>("BitBtn2")->click(); });
@@ -522,11 +524,9 @@ void SubmitTabTest::parallelRunNamesTheEnginesInFlight() {
     });
     control<QPushButton>("BitBtn1")->click();
     QVERIFY(presser.done());
-    // The label shows what fits of the list, its tip all of it; while they wait the run is
-    // attempting, whatever the last outcome was.
-    QVERIFY2(shown.startsWith("4 in flight: Bravo"), qPrintable(shown));
+    // The label draws what fits of the list; its text and tip hold all of it.
+    QCOMPARE(shown, QStringLiteral("4 in flight: Bravo, Charlie, Delta, Echo"));
     QCOMPARE(tip, QStringLiteral("Bravo, Charlie, Delta, Echo"));
-    QCOMPARE(status, QStringLiteral("Attempting to Post Site"));
     QCOMPARE(control<QListWidget>("successlist")->count(), 1);
     // Once the run is over the label names one engine again, with no list behind it.
     QVERIFY(!label->text().contains("in flight"));
