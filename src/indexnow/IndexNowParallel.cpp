@@ -140,15 +140,24 @@ void IndexNowSubmitter::Impl::advance(std::vector<Step>& steps, std::size_t at,
     if (refused.empty() || step.result.status != 403)
         return;
     // One at a time, the POSTs of that engine and site after this one would not have been sent.
+    // One the engine took meanwhile (its key file mended during the run) stays as it was: it
+    // went out and was received.
     for (std::size_t later = at + 1; later < steps.size(); ++later) {
         Step& other = steps[later];
         if (other.kind != Step::Kind::Post || other.state == Step::State::Planned ||
             !other.text.empty() || other.engine->name != step.engine->name ||
-            other.target.host != step.target.host)
+            other.target.host != step.target.host ||
+            (other.state == Step::State::Done && other.result.ok))
             continue;
         if (other.state == Step::State::Sending) {
-            parallel_.abandon(other.ticket);
-            parallel_.take(other.ticket);
+            parallel_.abandon(other.ticket); // nothing for one answered already
+            HttpResult answer = parallel_.take(other.ticket);
+            if (answer.ok) {
+                other.result = std::move(answer);
+                other.request = {};
+                other.state = Step::State::Done;
+                continue;
+            }
         }
         other.text = refused;
         other.notices.clear();
