@@ -102,8 +102,8 @@ void define(CLI::App& command) {
 
 const CommandRegistration registration({
     {"page", "Writes the entry page for the current site",
-     "page --out FILE [--link URL] [--image NAME] [--forward | --no-forward | --modern]\n"
-     "     [--profile NAME]",
+     "page --out FILE [--link URL] [--image NAME]\n"
+     "     [--forward | --no-forward | --modern] [--profile NAME]",
      "Writes the entry page for the current site (the last site the window saved, or\n"
      "the one torvane site use chose), or for the saved site --profile names, to\n"
      "FILE, as the Page Builder tab's Generate does: title, description (the site's\n"

@@ -325,7 +325,8 @@ void define(CLI::App& command) {
 const CommandRegistration registration{{
     {"rank", "Checks where a site ranks for a phrase",
      "rank [--site SITE | --profile NAME] --phrase PHRASE [--depth D]\n"
-     "     (--engines NAME,NAME... | --all) [--json] [--text FILE] [--html FILE]\n"
+     "     (--engines NAME,NAME... | --all) [--json] [--text FILE]\n"
+     "     [--html FILE]\n"
      "rank history [--site S] [--phrase P] [--engine E] [--since DATE] [--csv|--json]\n"
      "             [--svg FILE]",
      "Finds where SITE (default: the current site, or the saved site --profile\n"

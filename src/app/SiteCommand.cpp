@@ -380,8 +380,8 @@ void defineShow(CLI::App& site) {
 void defineNew(CLI::App& site) {
     CLI::App& command = addSubcommand(
         site, {"new", "Saves a new site under a name",
-               "site new NAME --url URL [--title T] [--description D] [--category C]\n"
-               "         [--keyword K]... [--field KEY=VALUE]...",
+               "site new NAME --url URL [--title T] [--description D]\n"
+               "         [--category C] [--keyword K]... [--field KEY=VALUE]...",
                "Saves a new site as the profile NAME, as the window's Save Current Site does:\n"
                "into sites/tvxprofiles.tvx, the address index and the name and address lists.\n"
                "A field not given takes the default a profile reads for it (\"None Entered\",\n"
@@ -530,8 +530,8 @@ const CommandRegistration registration{{
     {"site", "Saved sites: list, show, new, set, use, rename, delete",
      "site list [--json]\n"
      "site show [NAME] [--json]\n"
-     "site new NAME --url URL [--title T] [--description D] [--category C]\n"
-     "         [--keyword K]... [--field KEY=VALUE]...\n"
+     "site new NAME --url URL [--title T] [--description D]\n"
+     "         [--category C] [--keyword K]... [--field KEY=VALUE]...\n"
      "site set NAME FIELD VALUE...\n"
      "site use NAME\n"
      "site rename OLD NEW\n"
