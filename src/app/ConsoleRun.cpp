@@ -31,7 +31,7 @@ public:
     void show(const std::string& text) {
         if (!on_)
             return;
-        const std::string line = "\r\x1b[K" + printable(text, "");
+        const std::string line = "\r\x1b[K" + forTerminal(text);
         shown_ = ::write(STDERR_FILENO, line.data(), line.size()) > 0;
     }
     void clear() {

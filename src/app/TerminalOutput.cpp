@@ -17,6 +17,29 @@ namespace {
 
 bool utf8Passage = false;
 
+// windows-1252 text for the terminal, as UTF-8 when `utf8`, control bytes escaped. 0x81, 0x8D,
+// 0x8F, 0x90 and 0x9D have no character in windows-1252; as UTF-8 they would be C1 controls (0x9D
+// starts an operating system command on some terminals), so they are escaped too.
+std::string shown(std::string_view text, std::string_view keep, bool utf8) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool undefined =
+            byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        if (undefined ||
+            ((byte < 0x20 || byte == 0x7F) && keep.find(c) == std::string_view::npos)) {
+            escaped += "\\x";
+            escaped += hex[byte >> 4];
+            escaped += hex[byte & 0x0f];
+        } else {
+            escaped += c;
+        }
+    }
+    return utf8 ? utf8FromWindows1252(escaped) : escaped;
+}
+
 // Passes everything written to it on to another buffer, control bytes escaped (and, on a UTF-8
 // terminal, windows-1252 written as UTF-8). It keeps no buffer of its own, so output goes out in
 // the order and at the flushes the program gives.
@@ -38,31 +61,11 @@ protected:
 
 private:
     bool pass(const char* bytes, std::streamsize count) {
-        std::string shown = printable(std::string_view(bytes, static_cast<size_t>(count)), "\n\t");
-        if (utf8_ && !utf8Passage)
-            shown = utf8FromWindows1252(withoutUndefinedBytes(shown));
-        return target_->sputn(shown.data(), static_cast<std::streamsize>(shown.size())) ==
-               static_cast<std::streamsize>(shown.size());
-    }
-
-    // 0x81, 0x8D, 0x8F, 0x90 and 0x9D have no character in windows-1252; as UTF-8 they would be
-    // C1 controls (0x9D starts an operating system command on some terminals).
-    static std::string withoutUndefinedBytes(const std::string& text) {
-        if (text.find_first_of("\x81\x8D\x8F\x90\x9D") == std::string::npos)
-            return text;
-        std::string out;
-        for (const char c : text) {
-            if (std::strchr("\x81\x8D\x8F\x90\x9D", c) && c != '\0') {
-                static constexpr char hex[] = "0123456789ABCDEF";
-                const auto byte = static_cast<unsigned char>(c);
-                out += "\\x";
-                out += hex[byte >> 4];
-                out += hex[byte & 0x0f];
-            } else {
-                out += c;
-            }
-        }
-        return out;
+        const std::string_view text(bytes, static_cast<size_t>(count));
+        // In a UTF-8 passage only control bytes are escaped: the others are parts of characters.
+        const std::string out = utf8Passage ? printable(text, "\n\t") : shown(text, "\n\t", utf8_);
+        return target_->sputn(out.data(), static_cast<std::streamsize>(out.size())) ==
+               static_cast<std::streamsize>(out.size());
     }
 
     std::streambuf* target_;
@@ -106,6 +109,10 @@ void escapeControlBytesOnOutput() {
     // after every object with a destructor is gone: they are never destroyed.
     std::cout.rdbuf(new EscapingBuffer(std::cout.rdbuf(), utf8));
     std::cerr.rdbuf(new EscapingBuffer(std::cerr.rdbuf(), utf8));
+}
+
+std::string forTerminal(std::string_view text, std::string_view keep) {
+    return shown(text, keep, converting);
 }
 
 std::string shownPath(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace torvane::app {
 
@@ -19,6 +20,11 @@ bool terminalIsUtf8();
 // UTF-8 terminal the text, windows-1252 as the program keeps it, is also written as UTF-8; the
 // five bytes windows-1252 leaves undefined (C1 controls in UTF-8) are escaped too.
 void escapeControlBytesOnOutput();
+
+// Text of the program (windows-1252) as that filter writes it: control bytes escaped (but those
+// in `keep`), and as UTF-8 on a UTF-8 terminal. For what goes to the terminal past the filter
+// (the progress line, which brings its own terminal codes).
+std::string forTerminal(std::string_view text, std::string_view keep = {});
 
 // Standard output's buffer before that filter (std::cout's own when none is installed), for text
 // that is made for the terminal already: a JSON document. Flush std::cout before writing to it.

@@ -31,19 +31,28 @@ TEST_F(TerminalTextTest, ArgumentsBecomeWindows1252AndComeBackAsUtf8) {
     struct Case {
         std::string typed;  // UTF-8
         std::string stored; // windows-1252
+        std::string shown = typed;
     };
     for (const Case& c : std::vector<Case>{{"Caf\u00E9", "Caf\xE9"},
                                            {"10 \u20AC", "10 \x80"},
                                            {"l\u2019\u00E9t\u00E9", "l\x92\xE9t\xE9"},
-                                           {"plain", "plain"}}) {
+                                           {"plain", "plain"},
+                                           // A byte windows-1252 leaves undefined would be a
+                                           // C1 control on the terminal.
+                                           {"a\u009Db",
+                                            "a\x9D"
+                                            "b",
+                                            "a\\x9Db"}}) {
         SCOPED_TRACE(c.typed);
         const auto set = torvane({"settings", "GoldName", c.typed});
         ASSERT_EQ(set.exitCode, 0) << set.err;
         EXPECT_EQ(storedGoldName(), c.stored);
         const auto shown = torvane({"settings", "GoldName"});
-        EXPECT_EQ(shown.out, c.typed + "\n");
-        // A terminal of another code set gets the bytes as kept.
-        EXPECT_EQ(torvane({"settings", "GoldName"}, "en_US.ISO-8859-1").out, c.stored + "\n");
+        EXPECT_EQ(shown.out, c.shown + "\n");
+        // A terminal of another code set gets the bytes as kept (the undefined ones escaped).
+        if (c.shown == c.typed) {
+            EXPECT_EQ(torvane({"settings", "GoldName"}, "en_US.ISO-8859-1").out, c.stored + "\n");
+        }
     }
 }
 
