@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace torvane;
 
@@ -70,6 +71,16 @@ TEST_F(ImportCommandTest, SubmitsTheSavedSitesAndPrintsTheRun) {
     for (const auto& request : server.requests())
         EXPECT_EQ(request.body, "url=http%3A%2F%2Fone.example%2F&title=OneTitle&");
 
+    // With --json the same run is one document, the lines on standard error.
+    const auto json = import({"--submit", "all", "--json", "one.ini"});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    const auto document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document["sites"].size(), 1u);
+    EXPECT_EQ(document["sites"][0]["site"], "http://one.example/");
+    EXPECT_EQ(document["sites"][0]["engines"].size(), 2u);
+    EXPECT_EQ(document["summary"]["submitted"], 2);
+    EXPECT_EQ(document["summary"]["ending"], "completed");
+
     // The major engines have no data files here: the run stops at the first.
     const auto major = import({"--submit", "major", "one.ini"});
     EXPECT_EQ(major.exitCode, 1);
@@ -82,6 +93,7 @@ TEST_F(ImportCommandTest, UsageErrorsChangeNothing) {
          std::vector<std::vector<std::string>>{{},
                                                {"--submit", "some", "one.ini"},
                                                {"--submit"},
+                                               {"--json", "one.ini"}, // --json needs --submit
                                                {"missing.ini"},
                                                {"link.ini"},
                                                {"../batch/one.ini"},
