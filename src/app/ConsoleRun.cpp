@@ -120,10 +120,10 @@ public:
 
     // The run as one JSON document: the sites in the order run, each with its engines' outcomes
     // and the reports written for it, then the counts.
-    nlohmann::json document(const std::filesystem::path& baseDir, const char* ending) const {
-        nlohmann::json sites = nlohmann::json::array();
+    Json document(const std::filesystem::path& baseDir, const char* ending) const {
+        Json sites = Json::array();
         for (const SiteResults& site : sites_) {
-            nlohmann::json reports = nlohmann::json::array();
+            Json reports = Json::array();
             for (const auto& [on, extension] :
                  {std::pair{settings_.autoHtml, ".htm"}, std::pair{settings_.autoText, ".txt"}}) {
                 if (!on)
@@ -163,7 +163,7 @@ private:
     struct SiteResults {
         std::string address;
         std::string title; // the site's record as submitted: its reports' name
-        nlohmann::json engines = nlohmann::json::array();
+        Json engines = Json::array();
     };
 
     void keep(const std::string& engine, const SubmissionOutcome& outcome) {

@@ -131,7 +131,7 @@ public:
                           {"host", jsonUtf8(post.host)},
                           {"urls", post.urls},
                           {"outcome", post.received ? "received" : "failed"},
-                          {"statusCode", post.status ? nlohmann::json(post.status) : nullptr},
+                          {"statusCode", post.status ? Json(post.status) : nullptr},
                           {"status", jsonUtf8(post.message)},
                           {"endpointReason", jsonUtf8(post.endpointReason)},
                           {"time", jsonTime(std::chrono::system_clock::now())}});
@@ -146,7 +146,7 @@ public:
     void progress(int, int) override {}
     AdviceFor adviceFor() const override { return AdviceFor::CommandLine; }
 
-    nlohmann::json document(const IndexNowSummary& summary) const {
+    Json document(const IndexNowSummary& summary) const {
         return {{"posts", posts_},
                 {"summary",
                  {{"posts", summary.posts},
@@ -165,7 +165,7 @@ private:
     bool verbose_;
     bool json_;
     bool postLine_ = false; // the next recorded line is the POST just kept
-    nlohmann::json posts_ = nlohmann::json::array();
+    Json posts_ = Json::array();
 };
 
 struct SubmitOptions {

@@ -8,7 +8,7 @@
 
 namespace torvane::app {
 
-nlohmann::json jsonText(std::string_view bytes) {
+Json jsonText(std::string_view bytes) {
     return utf8FromWindows1252(bytes);
 }
 
@@ -44,7 +44,7 @@ std::size_t utf8SequenceLength(std::string_view text) {
 
 } // namespace
 
-nlohmann::json jsonUtf8(std::string_view text) {
+Json jsonUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
@@ -69,7 +69,7 @@ std::string jsonTime(std::chrono::system_clock::time_point when) {
     return text;
 }
 
-void printJson(const nlohmann::json& document) {
+void printJson(const Json& document) {
     // Strict: a string that is not UTF-8 here was made without jsonText, a fault to see at once.
     const std::string text = document.dump(2) + "\n";
     std::cout.flush();

@@ -13,14 +13,18 @@
 
 namespace torvane::app {
 
+// A document keeps its keys in the order the command puts them (the site before its engines, an
+// outcome before its reason), as the README's examples show them.
+using Json = nlohmann::ordered_json;
+
 // Stored text (windows-1252 bytes, as in the files) as a JSON string: each byte becomes its
 // character, in UTF-8. Every byte has one, so no text is lost or replaced.
-nlohmann::json jsonText(std::string_view bytes);
+Json jsonText(std::string_view bytes);
 
 // Text the program keeps in UTF-8 (IndexNow's addresses, an endpoint's own words) as a JSON
 // string: its UTF-8 as it is; a byte that is no part of a UTF-8 sequence (a server's stray
 // windows-1252) is taken as its windows-1252 character, so nothing is dropped.
-nlohmann::json jsonUtf8(std::string_view text);
+Json jsonUtf8(std::string_view text);
 
 // "2026-12-17T09:30:00Z".
 std::string jsonTime(std::chrono::system_clock::time_point when);
@@ -28,6 +32,6 @@ std::string jsonTime(std::chrono::system_clock::time_point when);
 // Prints `document` on standard output, indented by two spaces, with a line feed after it. The
 // document is UTF-8 already and JSON escapes control characters itself, so it goes out past the
 // terminal filter (which would read its bytes as windows-1252 once more).
-void printJson(const nlohmann::json& document);
+void printJson(const Json& document);
 
 } // namespace torvane::app

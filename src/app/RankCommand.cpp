@@ -136,17 +136,17 @@ void reachedOnly(const std::vector<EngineRankResult>& results, RankResult& rank)
 
 // The check as one JSON document: the site, the phrase, when it began and what each ticked
 // engine came to, in the order asked.
-nlohmann::json rankJson(const std::string& site, const std::string& phrase, Host::TimePoint started,
-                        const std::vector<EngineRankResult>& results) {
-    nlohmann::json engines = nlohmann::json::array();
+Json rankJson(const std::string& site, const std::string& phrase, Host::TimePoint started,
+              const std::vector<EngineRankResult>& results) {
+    Json engines = Json::array();
     for (const EngineRankResult& result : results)
-        engines.push_back({{"engine", jsonText(result.engine)},
-                           {"result", rankKindName(result.kind)},
-                           {"position", result.kind == EngineRankResult::Kind::Found
-                                            ? nlohmann::json(result.position)
-                                            : nlohmann::json()},
-                           {"depth", result.depth},
-                           {"reason", jsonText(result.reason)}});
+        engines.push_back(
+            {{"engine", jsonText(result.engine)},
+             {"result", rankKindName(result.kind)},
+             {"position",
+              result.kind == EngineRankResult::Kind::Found ? Json(result.position) : Json()},
+             {"depth", result.depth},
+             {"reason", jsonText(result.reason)}});
     return {{"site", jsonText(site)},
             {"phrase", jsonText(phrase)},
             {"time", jsonTime(started)},
@@ -274,7 +274,13 @@ int runRank(const CLI::App& command, const RankArguments& arguments) {
     if (options.htmlFile)
         wrhtm(host, settings, view.result, *options.htmlFile,
               rankChartFor(baseDir, view.result.site, view.result.keywords));
-    return ending == RankCheck::Ending::Completed ? kExitOk : kExitFailed;
+    // As for a submission: a script learns from the status alone whether every engine answered.
+    const bool everyEngineChecked =
+        std::all_of(check.results().begin(), check.results().end(), [](const auto& result) {
+            return result.kind == EngineRankResult::Kind::Found ||
+                   result.kind == EngineRankResult::Kind::NotFound;
+        });
+    return ending == RankCheck::Ending::Completed && everyEngineChecked ? kExitOk : kExitFailed;
 }
 
 void define(CLI::App& command) {
@@ -340,8 +346,8 @@ const CommandRegistration registration{{
      "that the check never reached because a failure ended it, is named on standard\n"
      "error as such; the reports leave out the engines never reached. Every engine's\n"
      "result is stored in reports/rankhistory.sqlite (torvane rank history).",
-     "0  the check ran to its end\n"
-     "1  a failure ended it\n"
+     "0  every engine was checked: found, or not within the depth\n"
+     "1  an engine could not be checked, or a failure ended the check\n"
      "2  a wrong command line, or no saved profile of the --profile name\n"
      "130  Ctrl-C abandoned it",
      "rank --site www.example.com --phrase \"red shoes\" --all"},

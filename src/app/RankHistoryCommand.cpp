@@ -59,18 +59,18 @@ int historyCommand(const HistoryOptions& options) {
                       << std::endl;
     }
     if (options.json) {
-        nlohmann::json out = nlohmann::json::array();
+        Json out = Json::array();
         for (const RankHistoryRow& row : rows)
-            out.push_back({{"time", row.time},
-                           {"site", jsonText(row.site)},
-                           {"phrase", jsonText(row.phrase)},
-                           {"engine", jsonText(row.engine)},
-                           {"result", rankKindName(row.kind)},
-                           {"position", row.kind == EngineRankResult::Kind::Found
-                                            ? nlohmann::json(row.position)
-                                            : nlohmann::json()},
-                           {"depth", row.depth},
-                           {"reason", jsonText(row.reason)}});
+            out.push_back(
+                {{"time", row.time},
+                 {"site", jsonText(row.site)},
+                 {"phrase", jsonText(row.phrase)},
+                 {"engine", jsonText(row.engine)},
+                 {"result", rankKindName(row.kind)},
+                 {"position",
+                  row.kind == EngineRankResult::Kind::Found ? Json(row.position) : Json()},
+                 {"depth", row.depth},
+                 {"reason", jsonText(row.reason)}});
         printJson(out);
     } else if (options.csv) {
         std::cout << "time,site,phrase,engine,result,position,depth,reason\n";

@@ -124,8 +124,8 @@ std::string jsonKey(const SiteField& field) {
     return foldCase(field.name);
 }
 
-nlohmann::json jsonFields(const SiteRecord& record) {
-    nlohmann::json fields = nlohmann::json::object();
+Json jsonFields(const SiteRecord& record) {
+    Json fields = Json::object();
     for (const SiteField& field : siteFields())
         fields[jsonKey(field)] = jsonText(field.in(record));
     return fields;
@@ -136,7 +136,7 @@ int listCommand(bool json) {
     const LineList names = store.names();
     if (json) {
         const IniFile profiles(store.file(ProfileStore::kProfilesFile));
-        nlohmann::json list = nlohmann::json::array();
+        Json list = Json::array();
         for (const std::string_view name : names)
             list.push_back(
                 {{"name", jsonText(name)},
@@ -178,10 +178,10 @@ int showCommand(const CLI::App& command, const std::optional<std::string>& given
         record = store.readLastSite();
     }
     if (json) {
-        printJson({{"profile", name ? jsonText(*name) : nlohmann::json()},
+        printJson({{"profile", name ? jsonText(*name) : Json()},
                    {"webPage", jsonText(record.url)},
                    {"fields", jsonFields(record)},
-                   {"lastRun", lastRun ? jsonText(*lastRun) : nlohmann::json()}});
+                   {"lastRun", lastRun ? jsonText(*lastRun) : Json()}});
         return kExitOk;
     }
     if (name)

@@ -55,13 +55,13 @@ public:
         ++counts_[result.outcome];
         static constexpr const char* kOutcomes[] = {"updated", "not downloaded", "failed"};
         if (options_.json) {
-            files_.push_back({{"name", jsonText(result.name)},
-                              {"outcome", kOutcomes[result.outcome]},
-                              {"status", jsonText(result.reason)},
-                              {"bytes", result.outcome == UpdateFileResult::Updated
-                                            ? nlohmann::json(result.bytes)
-                                            : nlohmann::json()},
-                              {"time", jsonTime(std::chrono::system_clock::now())}});
+            files_.push_back(
+                {{"name", jsonText(result.name)},
+                 {"outcome", kOutcomes[result.outcome]},
+                 {"status", jsonText(result.reason)},
+                 {"bytes",
+                  result.outcome == UpdateFileResult::Updated ? Json(result.bytes) : Json()},
+                 {"time", jsonTime(std::chrono::system_clock::now())}});
             return;
         }
         switch (result.outcome) {
@@ -88,14 +88,14 @@ public:
                std::to_string(seconds()) + " s; into " + shownPath(dataFolder);
     }
 
-    nlohmann::json document(const std::filesystem::path& dataFolder, const char* ending) const {
-        nlohmann::json summary = {{"listed", listed_},
-                                  {"updated", counts_[UpdateFileResult::Updated]},
-                                  {"notDownloaded", counts_[UpdateFileResult::NotDownloaded]},
-                                  {"failed", counts_[UpdateFileResult::Failed]},
-                                  {"ending", ending},
-                                  {"dataFolder", jsonUtf8(dataFolder.string())},
-                                  {"seconds", seconds()}};
+    Json document(const std::filesystem::path& dataFolder, const char* ending) const {
+        Json summary = {{"listed", listed_},
+                        {"updated", counts_[UpdateFileResult::Updated]},
+                        {"notDownloaded", counts_[UpdateFileResult::NotDownloaded]},
+                        {"failed", counts_[UpdateFileResult::Failed]},
+                        {"ending", ending},
+                        {"dataFolder", jsonUtf8(dataFolder.string())},
+                        {"seconds", seconds()}};
         return {{"files", files_}, {"summary", std::move(summary)}};
     }
 
@@ -110,7 +110,7 @@ private:
     UpdateBoxes boxes_;
     int listed_ = 0;
     int counts_[3] = {}; // by UpdateFileResult::Outcome
-    nlohmann::json files_ = nlohmann::json::array();
+    Json files_ = Json::array();
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -116,7 +116,7 @@ TEST_F(RankCommandTest, FailureRowsEndTheCheckOrGoOnAsEachSays) {
         {"Yahoo,Alta Vista",
          Id::Yahoo,
          test::status(302),
-         0,
+         1, // Yahoo could not be checked, though the check went on
          {"Yahoo: 151: 302 Found\n", "Yahoo: No Match - See Alta Vista\n",
           "Alta Vista: Checked Alta Vista\n"},
          "Unable to rank"},
@@ -256,7 +256,7 @@ TEST_F(RankCommandTest, EnginesOfDataRankAreNamedAndReportedAfterTheEight) {
 
     const auto result = rank({"--engines", "brave,Lycos,serpapi", "--html", "r.htm"});
 
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(resultRows(result.out), "Lycos                 2\n"
                                       "Brave Search          7\n"
                                       "SerpApi Google        Could Not Check\n");
@@ -303,7 +303,7 @@ TEST_F(RankCommandTest, JsonIsOneDocumentWithEveryTickedEngineInOrder) {
          "Lycos,WebCrawler,Brave,SerpApi", "--json", "--depth", "100", "--text", "r.txt"},
         base(), environment());
 
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     const nlohmann::json document = nlohmann::json::parse(result.out);
     EXPECT_EQ(document["site"], test::kRankedSite);
     EXPECT_EQ(document["phrase"], "caf\u00e9 shoes");
