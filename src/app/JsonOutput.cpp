@@ -2,8 +2,8 @@
 
 #include "app/TerminalOutput.h"
 #include "util/CodePage.h"
+#include "util/UtcTime.h"
 
-#include <ctime>
 #include <iostream>
 
 namespace torvane::app {
@@ -61,12 +61,7 @@ Json jsonUtf8(std::string_view text) {
 }
 
 std::string jsonTime(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
+    return isoUtcTime(when);
 }
 
 void printJson(const Json& document) {

@@ -1,8 +1,9 @@
 #include "history/RankHistory.h"
 
+#include "util/UtcTime.h"
+
 #include <sqlite3.h>
 
-#include <ctime>
 #include <memory>
 
 namespace torvane {
@@ -75,12 +76,7 @@ std::string rankHistoryOutcome(const RankHistoryRow& row) {
 }
 
 std::string RankHistory::timeText(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
+    return isoUtcTime(when);
 }
 
 RankHistory::RankHistory(const std::filesystem::path& file) : file_(file) {
