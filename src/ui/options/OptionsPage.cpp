@@ -222,7 +222,12 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
     rankEngines->addWidget(bravekey_, 1, 1);
     rankEngines->addWidget(caption("SerpApi Ke&y:", serpapikey_), 2, 0);
     rankEngines->addWidget(serpapikey_, 2, 1);
-    // A daily request limit for each engine of data/rank, so that a quota is never overrun.
+    // A daily request limit for each engine of data/rank, so that a quota is never overrun. The
+    // limits have a grid of their own under one heading: their short labels keep the column
+    // narrow enough for the page to fit the window's width, which the long key labels beside
+    // the wide spin boxes did not.
+    auto* limits = new QGridLayout;
+    limits->setContentsMargins(8, 0, 0, 0);
     for (const std::string& engine : RankDefinition::names(form_->baseDir())) {
         std::string caption = engine;
         try {
@@ -234,15 +239,19 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         box->setObjectName("rankdailylimit_" + qs(engine).remove(' '));
         box->setRange(0, 1000000);
         box->setSpecialValueText(QStringLiteral("No limit"));
-        box->setSuffix(QStringLiteral(" a day"));
         box->setToolTip(qs("The most requests a day (UTC) the rank check sends " + caption +
                            "; the check stops the engine before it would pass them."));
-        const int row = rankEngines->rowCount();
-        auto* label = new QLabel(qs(caption + " limit:"));
+        const int row = limits->rowCount();
+        auto* label = new QLabel(qs(caption + ":"));
         label->setBuddy(box);
-        rankEngines->addWidget(label, row, 0);
-        rankEngines->addWidget(box, row, 1);
+        limits->addWidget(label, row, 0);
+        limits->addWidget(box, row, 1);
         dailyLimits_.push_back(DailyLimitRow{engine, box, ""});
+    }
+    if (!dailyLimits_.empty()) {
+        limits->setColumnStretch(1, 1);
+        rankEngines->addWidget(new QLabel(QStringLiteral("Daily request limits:")), 3, 0, 1, 2);
+        rankEngines->addLayout(limits, 4, 0, 1, 2);
     }
     left->addWidget(group("Rank Engines", rankEngines));
     left->addStretch(1);
