@@ -3,6 +3,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/ProfileOption.h"
+#include "app/TerminalOutput.h"
 #include "pagebuilder/EntryPage.h"
 #include "pagebuilder/ModernPage.h"
 #include "settings/SettingsStore.h"
@@ -70,7 +71,7 @@ int runPage(const CLI::App& command, const PageOptions& options) {
         std::cerr << error.what() << "\n";
         return kExitFailed;
     }
-    std::cout << entryPageWrittenMessage(*out) << "\n";
+    std::cout << entryPageWrittenMessage(shownPath(*out)) << "\n";
     return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/JsonOutput.h"
+#include "app/TerminalOutput.h"
 #include "history/RankChart.h"
 #include "history/RankHistory.h"
 #include "util/FileIo.h"
@@ -42,7 +43,7 @@ int historyCommand(const HistoryOptions& options) {
     std::vector<RankHistoryRow> rows;
     if (!std::filesystem::exists(file)) {
         std::cerr << "torvane rank history: no rows: no rank check has been stored yet ("
-                  << file.string() << ")." << std::endl;
+                  << shownPath(file) << ")." << std::endl;
     } else {
         try {
             rows = RankHistory(file).rows(options.filter);

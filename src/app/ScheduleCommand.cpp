@@ -4,6 +4,7 @@
 #include "app/BaseDirectory.h"
 #include "app/Command.h"
 #include "app/Schedule.h"
+#include "app/TerminalOutput.h"
 #include "util/FileIo.h"
 
 #include <CLI/CLI.hpp>
@@ -105,7 +106,7 @@ int add(const CLI::App& app, const AddOptions& options) {
     fs::create_directories(folder);
     writeFileAtomic(service, serviceUnit(schedule));
     writeFileAtomic(timer, timerUnit(schedule));
-    std::cout << "Wrote " << service.string() << "\nWrote " << timer.string() << "\n";
+    std::cout << "Wrote " << shownPath(service) << "\nWrote " << shownPath(timer) << "\n";
     if (!userSessionRuns()) {
         std::cout << "Start it in your next session with: systemctl --user enable --now "
                   << unitBase(schedule.name) << ".timer\n";

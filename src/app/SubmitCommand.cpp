@@ -175,7 +175,7 @@ void define(CLI::App& command) {
 const CommandRegistration registration{{
     {"submit", "Submits sites to engines and prints each outcome",
      "submit [--site ADDRESS]... [--list NAME]... [--profile NAME]\n"
-     "       (--engines NAME,NAME... | --major | --all)",
+     "       (--engines NAME,NAME... | --major | --all) [--quiet] [--json]",
      "Submits sites to engines, one request per engine, and prints each outcome\n"
      "(with several sites, each line starts with the site's address). On a terminal\n"
      "a progress line shows the site, the engine and the time; a summary line of the\n"
