@@ -248,11 +248,11 @@ OptionsPage::OptionsPage(TForm1* form, QWidget* parent) : QWidget(parent), form_
         limits->addWidget(box, row, 1);
         dailyLimits_.push_back(DailyLimitRow{engine, box, ""});
     }
-    if (!dailyLimits_.empty()) {
-        limits->setColumnStretch(1, 1);
+    // Added even when data/rank defines no engine, so the grid has an owner; it is empty then.
+    limits->setColumnStretch(1, 1);
+    if (!dailyLimits_.empty())
         rankEngines->addWidget(new QLabel(QStringLiteral("Daily request limits:")), 3, 0, 1, 2);
-        rankEngines->addLayout(limits, 4, 0, 1, 2);
-    }
+    rankEngines->addLayout(limits, 4, 0, 1, 2);
     left->addWidget(group("Rank Engines", rankEngines));
     left->addStretch(1);
 
