@@ -2,10 +2,9 @@
 // and checks what the submission relies on: no crash and no error but SitemapError, the same
 // result however the bytes are cut into pieces, entries trimmed and within the limits, and the
 // same entries when the bytes come gzip-compressed.
+#include "../tests/indexnow/SitemapFixtures.h"
 #include "FuzzCheck.h"
 #include "indexnow/SitemapReader.h"
-
-#include <zlib.h>
 
 #include <optional>
 #include <string>
@@ -33,20 +32,6 @@ Outcome read(std::string_view bytes, std::size_t piece) {
         outcome.error = error.what();
     }
     return outcome;
-}
-
-std::string gzipped(std::string_view bytes) {
-    z_stream zip{};
-    deflateInit2(&zip, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zip, bytes.size()), '\0');
-    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zip.avail_in = static_cast<uInt>(bytes.size());
-    zip.next_out = reinterpret_cast<Bytef*>(out.data());
-    zip.avail_out = static_cast<uInt>(out.size());
-    deflate(&zip, Z_FINISH);
-    out.resize(zip.total_out);
-    deflateEnd(&zip);
-    return out;
 }
 
 bool isSpace(char c) {
@@ -88,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Compressed, the same document lists the same entries (unless it was gzip already).
     if (!compressed) {
-        const Outcome packed = read(gzipped(bytes), 5);
+        const Outcome packed = read(test::gzipped(bytes), 5);
         check(packed.sitemap.has_value() == whole.sitemap.has_value(), "gzip: the same outcome");
         if (packed.sitemap) {
             check(packed.sitemap->locations == whole.sitemap->locations, "gzip: the same entries");

@@ -46,12 +46,10 @@ std::optional<std::string> savedList(const CLI::App& command, const std::string&
     if (folded.size() == 1 &&
         std::filesystem::is_regular_file(lists.listFile(std::string(folded.front())), ignored))
         return std::string(folded.front());
-    std::string hint;
-    for (const std::string& near :
-         nearestNames(name, std::vector<std::string_view>(names.begin(), names.end()), 3))
-        hint += (hint.empty() ? " (nearest: " : ", ") + near;
-    usageError(command, "no batch list named '" + name + "'" + (hint.empty() ? "" : hint + ")") +
-                            "; torvane batch list lists them.");
+    const std::string hint = nearestHint(
+        nearestNames(name, std::vector<std::string_view>(names.begin(), names.end()), 3));
+    usageError(command,
+               "no batch list named '" + name + "'" + hint + "; torvane batch list lists them.");
     return std::nullopt;
 }
 

@@ -23,11 +23,7 @@ std::optional<std::string> savedProfile(const CLI::App& command, const std::stri
         return found;
     const std::vector<std::string> sections = store.sectionNames();
     const std::vector<std::string_view> candidates(sections.begin(), sections.end());
-    std::string hint;
-    for (const std::string& near : nearestNames(name, candidates, 3))
-        hint += (hint.empty() ? " (nearest: " : ", ") + near;
-    if (!hint.empty())
-        hint += ")";
+    const std::string hint = nearestHint(nearestNames(name, candidates, 3));
     usageError(command,
                "no saved profile named '" + name + "'" + hint + "; torvane site list lists them.");
     return std::nullopt;

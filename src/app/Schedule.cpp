@@ -1,5 +1,7 @@
 #include "app/Schedule.h"
 
+#include "app/ShellWord.h"
+
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
@@ -24,21 +26,6 @@ std::string execWord(const std::string& word) {
         out += c;
     }
     return out + "\"";
-}
-
-// A word for sh: bare when it holds only characters sh takes literally, otherwise in single
-// quotes, an inner quote closed, escaped and reopened.
-std::string shellWord(const std::string& word) {
-    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("-_./,:=+@").find(c) != std::string_view::npos;
-    });
-    if (plain)
-        return word;
-    std::string out = "'";
-    for (char c : word)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 std::string joinedForShell(const std::vector<std::string>& words) {

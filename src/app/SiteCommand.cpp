@@ -5,6 +5,7 @@
 #include "app/Command.h"
 #include "app/JsonOutput.h"
 #include "app/ProfileOption.h"
+#include "app/ShellWord.h"
 #include "app/TerminalOutput.h"
 #include "batch/ImportFile.h"
 #include "engines/CategoryCheck.h"
@@ -35,22 +36,7 @@ namespace {
 constexpr const char* kNoAddress = "You must at least have a web site entered to save.";
 
 std::string fieldHint(const std::string& name) {
-    std::string hint;
-    for (const std::string& near : nearestNames(name, siteFieldNames(), 3))
-        hint += (hint.empty() ? " (nearest: " : ", ") + near;
-    return hint.empty() ? hint : hint + ")";
-}
-
-// A word as a shell takes it back: in single quotes unless it is plain.
-std::string shellWord(const std::string& word) {
-    if (!word.empty() &&
-        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                               "0123456789-_./:@%+=,") == std::string::npos)
-        return word;
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    return nearestHint(nearestNames(name, siteFieldNames(), 3));
 }
 
 // A record in the form the window holds after loading it: the description a memo again, so that
@@ -84,16 +70,14 @@ int setField(const CLI::App& command, SiteRecord& record, const std::string& key
         }
         const CategoryMatch match = matchCategory(*categories, value);
         if (!match.entry) {
-            std::string hint;
-            for (const std::string& near : match.nearest)
-                hint += (hint.empty() ? " (nearest: " : "; ") + near;
+            const std::string hint = nearestHint(match.nearest, "; ");
             return usageError(
                 command,
                 "'" + value + "' is not a category of data/categories.tvx" +
                     (hint.empty()
                          ? "; the categories are its lines, " +
                                (baseDirectory() / EngineCatalogue::kCategoriesFile).string()
-                         : hint + ")") +
+                         : hint) +
                     ".");
         }
         stored = *match.entry;

@@ -53,4 +53,11 @@ nearestNames(std::string_view name, const std::vector<std::string_view>& candida
     return out;
 }
 
+std::string nearestHint(const std::vector<std::string>& nearest, std::string_view separator) {
+    std::string hint;
+    for (const std::string& name : nearest)
+        hint += (hint.empty() ? std::string(" (nearest: ") : std::string(separator)) + name;
+    return hint.empty() ? hint : hint + ")";
+}
+
 } // namespace torvane

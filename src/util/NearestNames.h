@@ -13,4 +13,7 @@ std::vector<std::string> nearestNames(std::string_view name,
                                       const std::vector<std::string_view>& candidates,
                                       size_t count = 1);
 
+// Those names as a message adds them: " (nearest: a, b)", or nothing when there are none.
+std::string nearestHint(const std::vector<std::string>& nearest, std::string_view separator = ", ");
+
 } // namespace torvane

@@ -4,11 +4,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torvane::test {
 
-inline std::string gzipped(const std::string& bytes) {
+inline std::string gzipped(std::string_view bytes) {
     z_stream zip{};
     if (deflateInit2(&zip, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2");
