@@ -1,6 +1,7 @@
 #include "indexnow/SitemapReader.h"
 
 #include "indexnow/SitemapXml.h"
+#include "util/CodePage.h"
 
 #include <zlib.h>
 
@@ -52,39 +53,6 @@ std::optional<std::string> otherEncoding(std::string_view head) {
     if (b(0) != 0 && b(1) == 0)
         return "UTF-16 (little-endian)";
     return std::nullopt;
-}
-
-bool isUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        unsigned min = 0;
-        unsigned code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, min = 0x80, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, min = 0x800, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, min = 0x10000, code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 std::string plural(std::size_t count, const char* one, const char* many) {

@@ -101,6 +101,36 @@ std::string windows1252FromUtf8(std::string_view text) {
     return out;
 }
 
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = decodeUtf8(text.substr(i)).second;
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string utf8WithStrayBytesAsWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = decodeUtf8(text).second;
+        if (length == 0) {
+            out += utf8FromWindows1252(text.substr(0, 1));
+            text.remove_prefix(1);
+        } else {
+            out.append(text.substr(0, length));
+            text.remove_prefix(length);
+        }
+    }
+    return out;
+}
+
 std::string utf8FromWindows1252(std::string_view text) {
     std::string utf8;
     utf8.reserve(text.size());

@@ -30,4 +30,11 @@ private:
 // its message names it ("'Ł' (U+0141) is not a character of windows-1252, ...").
 std::string windows1252FromUtf8(std::string_view text);
 
+// Whether the text is valid UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF).
+bool isUtf8(std::string_view text);
+
+// Text meant to be UTF-8 (a server's words) made sure to be: its valid UTF-8 as it is, and a
+// byte that starts no valid sequence (a stray windows-1252 byte) as that character in UTF-8.
+std::string utf8WithStrayBytesAsWindows1252(std::string_view text);
+
 } // namespace torvane
